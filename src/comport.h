@@ -1,0 +1,71 @@
+#ifndef TALLYVOLT_COMPORT_H
+#define TALLYVOLT_COMPORT_H
+
+#include <cstdint>
+
+// One serial port of the machine, opened by its number. No operation throws:
+// each reports bool (or a byte) and leaves the outcome in getComError().
+//
+// Calling order: open; then init or mode; then readByte, writeByte and flush
+// in any number; then close. Each object is opened once. Nothing closes a
+// port implicitly: an object destroyed while open leaves the port open.
+//
+// The platform part lives in comport_win32.cpp or comport_posix.cpp; this
+// header includes no system header.
+class ComPort {
+public:
+    enum ComError : std::int32_t {
+        NO_ERROR = 0,
+        COMPORT_NOTEXISTS = 1,
+        OPEN_FAILED = 2,
+        GETCOMMSTATE_FAILED = 3,
+        BUILDCOMMDCBA_FAILED = 4,
+        SETCOMMSTATE_FAILED = 5,
+        SETCOMMTIMEOUT_FAILED = 6,
+        READBYTE_FAILED = 7,
+        WRITEBYTE_FAILED = 8,
+    };
+
+    // Opens port _port exclusively. A port that does not exist gives
+    // COMPORT_NOTEXISTS; one that exists but cannot be had (held by another
+    // opener, no permission) gives OPEN_FAILED. getPort() returns _port
+    // even after a failed open.
+    bool open(int _port);
+    void close();
+
+    // stopbits and parity take the Win32 codes: stop bits 0 = one,
+    // 1 = one and a half, 2 = two; parity 0 = none, 1 = odd, 2 = even,
+    // 3 = mark, 4 = space. Also sets the time-outs of readByte/writeByte.
+    bool init(int baudrate, int bytesize, int stopbits, int parity);
+    // Same as init, with the settings named by a definition string in the
+    // syntax of the Windows mode command ("baud=2400 parity=n data=8 stop=1"
+    // or "2400,n,8,1").
+    bool mode(const char* lpDef);
+
+    // Waits at most 60 ms for one byte. Returns the byte, or 0 when nothing
+    // arrived within the 60 ms: a silent line is not an error and leaves
+    // NO_ERROR. A received 0x00 and a silent line look the same; the meter
+    // never sends 0x00. A failed read returns 0 with READBYTE_FAILED, and
+    // takes the same 60 ms, so a loop over a dead port does not spin.
+    unsigned char readByte();
+    // Gives up after 60 ms; a write that times out still counts as success.
+    bool writeByte(unsigned char c);
+    // Finishes sending; bytes already received stay to be read.
+    void flush();
+
+    int getPort() const { return port; }
+    ComError getComError() const { return comerror; }
+    const char* getComErrorString() const;
+
+private:
+    int port = 0;
+    std::intptr_t hSerial = -1;  // Win32 HANDLE, or POSIX file descriptor
+    ComError comerror = NO_ERROR;
+    // The line settings found before init/mode, put back by close, so that a
+    // probe leaves no trace on a port without a meter. Opaque here; the
+    // platform file checks that its record fits.
+    alignas(8) unsigned char lineBackup[128] = {};
+    bool bLineSaved = false;
+};
+
+#endif

@@ -1,0 +1,20 @@
+#ifndef TALLYVOLT_DISCOVERY_H
+#define TALLYVOLT_DISCOVERY_H
+
+#include <list>
+
+#include "dt9062.h"
+
+// True when port i can be opened now; it is closed again.
+bool testComPort(int i);
+// Every port 1..254 that can be opened, ascending.
+void searchComPorts(std::list<unsigned>& portlist);
+// A new meter on port i, left open, that has captured one frame within the
+// 2-second waiting time; or null, with nothing of the attempt left open.
+Dt9062* getDt9062Ptr(int i);
+// A meter for every port 1..254 on which one was found, ascending.
+void searchDt9062(Dt9062List& dt9062list);
+// Closes and frees the meters and their ports at the end of the run.
+void releaseDt9062(Dt9062List& dt9062list);
+
+#endif

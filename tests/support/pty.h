@@ -1,0 +1,3 @@
+#ifndef TALLYVOLT_TEST_PTY_H
+#define TALLYVOLT_TEST_PTY_H
+#endif
