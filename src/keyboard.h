@@ -1,1 +1,23 @@
-#pragma once
+#ifndef TALLYVOLT_KEYBOARD_H
+#define TALLYVOLT_KEYBOARD_H
+
+// The console keyboard, polled without reading, and the signals that end a
+// run as a key press does.
+
+// Prepares the console for polling (Linux: /dev/tty in non-canonical mode
+// without echo, signals kept) and installs the handlers for SIGINT, SIGTERM,
+// SIGHUP (Windows: Ctrl+C and console close). Idempotent.
+void consoleInputBegin();
+// Puts the console back as consoleInputBegin found it. Idempotent; also run
+// by the signal handlers' path before the process ends.
+void consoleInputEnd();
+// True when a key press is waiting; returns at once and leaves the key in
+// the console's input. Without a console no key ever arrives.
+bool keyPressed();
+// 0, or the number of the first signal that asked the run to end.
+int stopSignal();
+// Ends the process with the status of signal sig, as if it had not been
+// caught. Only the entry calls it.
+[[noreturn]] void endBySignal(int sig);
+
+#endif
