@@ -1,5 +1,5 @@
-#ifndef TALLYVOLT_TEST_PTY_H
-#define TALLYVOLT_TEST_PTY_H
+#ifndef TALLYVOLT_TEST_PTYPAIR_H
+#define TALLYVOLT_TEST_PTYPAIR_H
 
 #include <string>
 #include <vector>
