@@ -1,1 +1,333 @@
-// placeholder
+// The port layer for Linux: a serial device opened through termios, held
+// with the same exclusivity and read with the same 60 ms time-out as the
+// Win32 driver gives the Windows build.
+
+#include "comport.h"
+#include "comport_posix.h"
+#include "eintr.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// As the Windows build sets its time-outs: 10 ms per byte plus 50 ms, and
+// every call moves one byte.
+constexpr int BYTE_TIMEOUT_MS = 10 * 1 + 50;
+
+// --- device map ---------------------------------------------------------
+
+bool isDirectory(const char* sPath)
+{
+    struct stat st;
+    return ::stat(sPath, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// errno values of open() that mean there is no such device, as opposed to
+// one that is there but cannot be had.
+bool meansNoDevice(int iErrno)
+{
+    switch (iErrno) {
+    case ENOENT:   // no entry, or a link to a device that has gone
+    case ENOTDIR:
+    case EISDIR:   // a folder is no terminal either
+    case ENODEV:
+    case ENXIO:    // a ttyS node without a UART behind it
+    case EIO:      // a pseudo-terminal whose other side has gone
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A ttyS node exists for every possible UART; the kernel tells which ones
+// it found. Pseudo-terminals and USB adapters do not answer this, which is
+// fine: they exist when they open.
+bool uartAbsent(int iFd)
+{
+    serial_struct info{};
+    return ::ioctl(iFd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
+}
+
+// --- time ---------------------------------------------------------------
+
+timespec monotonicAfter(long lMs)
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_sec += lMs / 1000;
+    t.tv_nsec += (lMs % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec += 1;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
+}
+
+bool reached(const timespec& tDeadline)
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec > tDeadline.tv_sec ||
+           (t.tv_sec == tDeadline.tv_sec && t.tv_nsec >= tDeadline.tv_nsec);
+}
+
+// A signal ends the wait early, as it ends a read.
+void sleepUntil(const timespec& tDeadline)
+{
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tDeadline, nullptr);
+}
+
+// --- sending side -------------------------------------------------------
+
+// Waits until the bytes written so far have left. tcdrain does that, but a
+// peer that holds CTS low under hardware flow control would keep it waiting
+// for ever; then the wait is bounded by the time the queued bytes take at
+// the line's rate, plus one byte time-out.
+void drainOutput(int iFd)
+{
+    termios tio{};
+    if (::tcgetattr(iFd, &tio) != 0)
+        return;
+    if (!(tio.c_cflag & CRTSCTS)) {
+        ::tcdrain(iFd);
+        return;
+    }
+    int iQueued = 0;
+    if (::ioctl(iFd, TIOCOUTQ, &iQueued) != 0 || iQueued <= 0)
+        return;
+    int iBaudrate = baudrateOf(cfgetospeed(&tio));
+    if (iBaudrate <= 0)
+        iBaudrate = 50;
+    // At most 12 bits a byte: start, 8 data, parity, 2 stop.
+    timespec tDeadline =
+        monotonicAfter(static_cast<long>(iQueued) * 12 * 1000 / iBaudrate + BYTE_TIMEOUT_MS);
+    while (!reached(tDeadline)) {
+        if (::ioctl(iFd, TIOCOUTQ, &iQueued) != 0 || iQueued <= 0)
+            return;
+        timespec tStep = monotonicAfter(1);
+        sleepUntil(tStep);
+    }
+}
+
+}  // namespace
+
+// --- device map, reachable by the tests -----------------------------------
+
+std::string comDevicePath(int port, const char* sPortDir)
+{
+    if (port < 1)
+        return {};
+    if (sPortDir)
+        return std::string(sPortDir) + "/com" + std::to_string(port);
+    static const char* const sFamilies[] = {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM"};
+    int iFamily = (port - 1) / 32;
+    if (iFamily >= 3)
+        return {};
+    return sFamilies[iFamily] + std::to_string((port - 1) % 32);
+}
+
+// --- ComPort ------------------------------------------------------------
+
+namespace {
+
+// What a port must show after tcsetattr: drivers report success when they
+// took only part of a change (a pseudo-terminal keeps 8 bits, no parity).
+bool sameLine(const termios& a, const termios& b)
+{
+    const tcflag_t framing = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
+    return (a.c_cflag & framing) == (b.c_cflag & framing) &&
+           cfgetospeed(&a) == cfgetospeed(&b) && cfgetispeed(&a) == cfgetispeed(&b);
+}
+
+ComPort::ComError configureLine(int iFd, const LineSettings* pSettings, const char* lpDef,
+                                termios& tBefore)
+{
+    termios tio{};
+    if (::tcgetattr(iFd, &tio) != 0)
+        return ComPort::GETCOMMSTATE_FAILED;
+    tBefore = tio;
+
+    LineSettings settings;
+    if (pSettings)
+        settings = *pSettings;
+    else if (!parseModeDefinition(lpDef, settings))
+        return ComPort::BUILDCOMMDCBA_FAILED;
+
+    if (!applyLineSettings(tio, settings))
+        return ComPort::SETCOMMSTATE_FAILED;
+    termios tTaken{};
+    if (retryEintr([&] { return ::tcsetattr(iFd, TCSANOW, &tio); }) != 0 ||
+        ::tcgetattr(iFd, &tTaken) != 0 || !sameLine(tio, tTaken))
+        return ComPort::SETCOMMSTATE_FAILED;
+
+    // The time-outs themselves are poll's; the descriptor stays
+    // non-blocking, and a read takes what is there.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (retryEintr([&] { return ::tcsetattr(iFd, TCSANOW, &tio); }) != 0)
+        return ComPort::SETCOMMTIMEOUT_FAILED;
+    return ComPort::NO_ERROR;
+}
+
+}  // namespace
+
+bool ComPort::open(int _port)
+{
+    port = _port;
+    hSerial = -1;
+    bLineSaved = false;
+
+    const char* sPortDir = std::getenv("TALLYVOLT_PORTS");
+    if (sPortDir && !isDirectory(sPortDir))
+        sPortDir = nullptr;
+    std::string sPath = comDevicePath(port, sPortDir);
+    if (sPath.empty()) {
+        comerror = COMPORT_NOTEXISTS;
+        return false;
+    }
+
+    // O_NONBLOCK: do not wait for a modem's carrier; the reads wait in poll.
+    int iFd = retryEintr(
+        [&] { return ::open(sPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+    if (iFd < 0) {
+        comerror = meansNoDevice(errno) ? COMPORT_NOTEXISTS : OPEN_FAILED;
+        return false;
+    }
+    if (!::isatty(iFd) || uartAbsent(iFd)) {
+        ::close(iFd);
+        comerror = COMPORT_NOTEXISTS;
+        return false;
+    }
+
+    // Windows opens a port for one holder only. Here TIOCEXCL keeps other
+    // openers out, but not root, and not a holder that opened before it;
+    // so a port already marked exclusive counts as held, and the lock
+    // settles two openers that both found it unmarked.
+    int iExclusive = 0;
+    bool bHeld = ::ioctl(iFd, TIOCGEXCL, &iExclusive) == 0 && iExclusive != 0;
+    if (bHeld || retryEintr([&] { return ::flock(iFd, LOCK_EX | LOCK_NB); }) != 0 ||
+        ::ioctl(iFd, TIOCEXCL) != 0) {
+        ::close(iFd);
+        comerror = OPEN_FAILED;
+        return false;
+    }
+
+    hSerial = iFd;
+    comerror = NO_ERROR;
+    return true;
+}
+
+void ComPort::close()
+{
+    int iFd = static_cast<int>(hSerial);
+    if (iFd < 0)
+        return;
+    if (bLineSaved) {
+        // Bytes still on their way would go out at the restored rate.
+        drainOutput(iFd);
+        termios tBefore;
+        std::memcpy(&tBefore, lineBackup, sizeof tBefore);
+        retryEintr([&] { return ::tcsetattr(iFd, TCSANOW, &tBefore); });
+    }
+    // The flag belongs to the terminal, not to this descriptor: left set, it
+    // would outlive the close while anyone else has the terminal open.
+    ::ioctl(iFd, TIOCNXCL);
+    ::flock(iFd, LOCK_UN);
+    ::close(iFd);
+}
+
+bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
+{
+    static_assert(sizeof(termios) <= sizeof lineBackup && alignof(termios) <= 8,
+                  "the saved line settings must fit lineBackup");
+    LineSettings settings;
+    settings.iBaudrate = baudrate;
+    settings.iByteSize = bytesize;
+    settings.iStopBits = stopbits;
+    settings.iParity = parity;
+    termios tBefore{};
+    comerror = configureLine(static_cast<int>(hSerial), &settings, nullptr, tBefore);
+    if (comerror != GETCOMMSTATE_FAILED && !bLineSaved) {
+        std::memcpy(lineBackup, &tBefore, sizeof tBefore);
+        bLineSaved = true;
+    }
+    return comerror == NO_ERROR;
+}
+
+bool ComPort::mode(const char* lpDef)
+{
+    termios tBefore{};
+    comerror = configureLine(static_cast<int>(hSerial), nullptr, lpDef, tBefore);
+    if (comerror != GETCOMMSTATE_FAILED && !bLineSaved) {
+        std::memcpy(lineBackup, &tBefore, sizeof tBefore);
+        bLineSaved = true;
+    }
+    return comerror == NO_ERROR;
+}
+
+unsigned char ComPort::readByte()
+{
+    int iFd = static_cast<int>(hSerial);
+    unsigned char szBuff[2] = {0, 0};
+    timespec tDeadline = monotonicAfter(BYTE_TIMEOUT_MS);
+
+    // No retry on EINTR: a signal ends the wait as a silent line does, so
+    // that the program can act on it.
+    pollfd pfd{iFd, POLLIN, 0};
+    int iReady = ::poll(&pfd, 1, BYTE_TIMEOUT_MS);
+    if (iReady == 0 || (iReady < 0 && errno == EINTR)) {
+        comerror = NO_ERROR;
+        return 0;
+    }
+    if (iReady > 0 && (pfd.revents & POLLIN)) {
+        // Bytes that arrived before a hang-up are still delivered first.
+        ssize_t iBytesRead = ::read(iFd, szBuff, 1);
+        if (iBytesRead == 1 || (iBytesRead < 0 && (errno == EAGAIN || errno == EINTR))) {
+            comerror = NO_ERROR;
+            return szBuff[0];
+        }
+    }
+    // Hung up (readable but at its end, POLLHUP, POLLERR) or broken: the
+    // device answers at once and for ever, so sleep out the time a read
+    // would take; a loop over a dead port must not spin.
+    comerror = READBYTE_FAILED;
+    sleepUntil(tDeadline);
+    return 0;
+}
+
+bool ComPort::writeByte(unsigned char c)
+{
+    int iFd = static_cast<int>(hSerial);
+    unsigned char szBuff[2] = {c, 0};
+
+    pollfd pfd{iFd, POLLOUT, 0};
+    int iReady = ::poll(&pfd, 1, BYTE_TIMEOUT_MS);
+    bool bOk;
+    if (iReady == 0 || (iReady < 0 && errno == EINTR)) {
+        bOk = true;  // a time-out is not a failure; the byte is simply not sent
+    } else if (iReady > 0 && (pfd.revents & POLLOUT)) {
+        ssize_t iBytesWritten = ::write(iFd, szBuff, 1);
+        bOk = iBytesWritten == 1 || (iBytesWritten < 0 && (errno == EAGAIN || errno == EINTR));
+    } else {
+        bOk = false;
+    }
+    comerror = bOk ? NO_ERROR : WRITEBYTE_FAILED;
+    return bOk;
+}
+
+void ComPort::flush()
+{
+    drainOutput(static_cast<int>(hSerial));
+}

@@ -1,1 +1,154 @@
-// placeholder
+#include "consoletext.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+
+#include <array>
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+
+namespace {
+
+// UTF-8 text of each of the 256 bytes of code page 850.
+struct Cp850Table {
+    std::array<std::string, 256> text;
+    bool bComplete = false;
+};
+
+const Cp850Table& cp850Table()
+{
+    static const Cp850Table table = [] {
+        Cp850Table t;
+        // The control bytes (backspace for the spinner, line feed, tab) and
+        // ASCII are the same in both; the iconv table of CP850 would turn
+        // some control bytes into pictures.
+        for (int b = 0; b < 0x80; ++b)
+            t.text[b] = std::string(1, static_cast<char>(b));
+        iconv_t cd = iconv_open("UTF-8", "CP850");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return t;
+        t.bComplete = true;
+        for (int b = 0x80; b < 0x100; ++b) {
+            char in = static_cast<char>(b);
+            char out[8];
+            char* pIn = &in;
+            char* pOut = out;
+            size_t nIn = 1;
+            size_t nOut = sizeof out;
+            if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<size_t>(-1)) {
+                t.text[b] = "?";
+                t.bComplete = false;
+            } else {
+                t.text[b].assign(out, pOut);
+            }
+        }
+        iconv_close(cd);
+        return t;
+    }();
+    return table;
+}
+
+// Unbuffered, so that everything reaches the original buffer in writing
+// order, and sync is passed on: a flush of std::cout (or cerr's tie to it)
+// still pushes text without a line end to the screen.
+class Utf8Buf : public std::streambuf {
+public:
+    Utf8Buf(std::streambuf* target, const Cp850Table& table) : pTarget(target), rTable(table) {}
+    std::streambuf* target() const { return pTarget; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        // ASCII runs go out as they are; only the high bytes are replaced.
+        std::streamsize iDone = 0;
+        while (iDone < n) {
+            std::streamsize iRun = iDone;
+            while (iRun < n && static_cast<unsigned char>(s[iRun]) < 0x80)
+                ++iRun;
+            if (iRun > iDone) {
+                if (pTarget->sputn(s + iDone, iRun - iDone) != iRun - iDone)
+                    return iDone;
+                iDone = iRun;
+            }
+            if (iDone < n) {
+                const std::string& sUtf8 = rTable.text[static_cast<unsigned char>(s[iDone])];
+                auto iLen = static_cast<std::streamsize>(sUtf8.size());
+                if (pTarget->sputn(sUtf8.data(), iLen) != iLen)
+                    return iDone;
+                ++iDone;
+            }
+        }
+        return iDone;
+    }
+
+    int sync() override { return pTarget->pubsync(); }
+
+private:
+    std::streambuf* pTarget;
+    const Cp850Table& rTable;
+};
+
+std::unique_ptr<Utf8Buf> pOutBuf;
+std::unique_ptr<Utf8Buf> pErrBuf;
+
+// Asks the user's locale for its character set without leaving the
+// program's own locale changed: nothing else here depends on the locale.
+bool localeIsUtf8()
+{
+    std::string sOld = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, ""))
+        return false;
+    std::string sCodeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, sOld.c_str());
+    return strcasecmp(sCodeset.c_str(), "UTF-8") == 0 || strcasecmp(sCodeset.c_str(), "UTF8") == 0;
+}
+
+}  // namespace
+
+ConsoleText::ConsoleText()
+{
+    if (pOutBuf || !localeIsUtf8())
+        return;
+    const Cp850Table& table = cp850Table();
+    if (!table.bComplete)
+        return;  // iconv without CP850: better raw bytes than wrong letters
+    pOutBuf = std::make_unique<Utf8Buf>(std::cout.rdbuf(), table);
+    pErrBuf = std::make_unique<Utf8Buf>(std::cerr.rdbuf(), table);
+    std::cout.rdbuf(pOutBuf.get());
+    std::cerr.rdbuf(pErrBuf.get());
+    bConverting = true;
+}
+
+ConsoleText::~ConsoleText()
+{
+    if (!bConverting)
+        return;
+    std::cout.flush();
+    std::cerr.flush();
+    std::cout.rdbuf(pOutBuf->target());
+    std::cerr.rdbuf(pErrBuf->target());
+    pOutBuf.reset();
+    pErrBuf.reset();
+}
+
+std::string cp850ToUtf8(const std::string& text)
+{
+    const Cp850Table& table = cp850Table();
+    std::string sOut;
+    sOut.reserve(text.size());
+    for (unsigned char c : text)
+        sOut += table.text[c];
+    return sOut;
+}

@@ -1,1 +1,77 @@
-// placeholder
+#include "discovery.h"
+
+#include <memory>
+
+#include "comport.h"
+#include "statusline.h"
+
+namespace {
+
+constexpr int FIRST_PORT = 1;
+constexpr int LAST_PORT = 254;
+constexpr time_t WAITING_TIME = 2;
+
+}  // namespace
+
+bool testComPort(int i)
+{
+    ComPort com;
+    const bool ret = com.open(i);
+    if (ret)
+        com.close();
+    return ret;
+}
+
+void searchComPorts(std::list<unsigned>& portlist)
+{
+    portlist.clear();
+    for (int i = FIRST_PORT; i <= LAST_PORT; ++i) {
+        if (testComPort(i))
+            portlist.push_back(static_cast<unsigned>(i));
+    }
+}
+
+Dt9062* getDt9062Ptr(int i)
+{
+    // Counted from before the open: setting up the port is part of the wait.
+    const time_t tTimeout = std::time(nullptr) + WAITING_TIME;
+
+    auto pComPort = std::make_unique<ComPort>();
+    if (!pComPort->open(i))
+        return nullptr;
+    // A port that refuses the settings simply delivers no frame.
+    pComPort->init(2400, 8, 0, 0);
+
+    auto pDt9062 = std::make_unique<Dt9062>();
+    pDt9062->connect(*pComPort);
+    while (time(nullptr, true) < tTimeout) {
+        if (pDt9062->measure()) {
+            // From here the port belongs to the meter's list until the end.
+            pComPort.release();
+            return pDt9062.release();
+        }
+    }
+    pComPort->close();
+    return nullptr;
+}
+
+void searchDt9062(Dt9062List& dt9062list)
+{
+    dt9062list.clear();
+    for (int i = FIRST_PORT; i <= LAST_PORT; ++i) {
+        if (Dt9062* pDt9062 = getDt9062Ptr(i))
+            dt9062list.push_back(pDt9062);
+    }
+}
+
+void releaseDt9062(Dt9062List& dt9062list)
+{
+    for (Dt9062* pDt9062 : dt9062list) {
+        if (ComPort* pComPort = pDt9062->comport()) {
+            pComPort->close();
+            delete pComPort;
+        }
+        delete pDt9062;
+    }
+    dt9062list.clear();
+}

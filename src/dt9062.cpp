@@ -1,1 +1,82 @@
-// placeholder
+#include "dt9062.h"
+
+#include "comport.h"
+
+Dt9062::Dt9062()
+    : pComport(nullptr),
+      buffer{},
+      dValue(0.0),
+      sUnit{},
+      sCurrent{},
+      sInfo{},
+      tStart(0),
+      tMeasure(0),
+      iNumber(0)
+{
+}
+
+void Dt9062::connect(ComPort& comport)
+{
+    pComport = &comport;
+}
+
+namespace {
+
+// Byte n of a frame (counted from 1) carries n in its high nibble.
+bool inPlace(unsigned char byte, int iPosition)
+{
+    return (byte >> 4) == iPosition;
+}
+
+}  // namespace
+
+bool Dt9062::measure()
+{
+    if (!pComport)
+        return false;
+    // Sending side only: whatever the meter sent since the last capture is
+    // still queued, and the search starts with the oldest of it.
+    pComport->flush();
+
+    int iDropped = 0;
+    for (;;) {
+        unsigned char byte = pComport->readByte();
+        buffer[0] = static_cast<char>(byte);
+        if (byte == 0)
+            return false;
+        if (inPlace(byte, 1))
+            break;
+        if (++iDropped == MAX_DROPPED)
+            return false;
+    }
+
+    for (int i = 1; i < FRAME_SIZE; ++i) {
+        unsigned char byte = pComport->readByte();
+        buffer[i] = static_cast<char>(byte);
+        // A gap longer than the read time-out, or a lost or foreign byte:
+        // this frame is spoilt, and the next call starts a fresh search.
+        if (byte == 0 || !inPlace(byte, i + 1))
+            return false;
+    }
+
+    tMeasure = time(nullptr);
+    decode();
+    return true;
+}
+
+bool Dt9062::setFrame(const unsigned char* frame)
+{
+    for (int i = 0; i < FRAME_SIZE; ++i) {
+        buffer[i] = static_cast<char>(frame[i]);
+        if (!inPlace(frame[i], i + 1))
+            return false;
+    }
+    tMeasure = time(nullptr);
+    decode();
+    return true;
+}
+
+int Dt9062::getPort() const
+{
+    return pComport->getPort();
+}

@@ -1,1 +1,92 @@
-// placeholder
+#include "formatteddate.h"
+
+#include <cstring>
+
+#include "timetext.h"
+
+namespace {
+
+// Longer formats come before the shorter ones they begin with, so that the
+// longest one that fits wins.
+const char* const DATE_FORMATS[] = {
+    "dd.mm.yyyy", "dd.mm.yy", "d.m.yyyy", "d.m.yy", "yyyy/mm/dd", "yy/mm/dd", "yyyymmdd", "yymmdd",
+};
+
+// Writes a field that may be negative (years before year 0 of times far
+// outside any clock), the sign in front of the zeros.
+void putSigned(timetext::FieldText& text, long long value, int iWidth)
+{
+    unsigned long long magnitude = static_cast<unsigned long long>(value);
+    if (value < 0) {
+        text.put('-');
+        magnitude = 0 - magnitude;
+    }
+    text.putNumber(magnitude, iWidth);
+}
+
+timetext::FieldText dateText(time_t t, const char* pFormat)
+{
+    std::tm tmLocal = timetext::localFields(t);
+    long long year = tmLocal.tm_year + 1900LL;
+
+    timetext::FieldText text;
+    for (const char* p = pFormat; *p != '\0';) {
+        if (*p == '.' || *p == '/') {
+            text.put(*p++);
+            continue;
+        }
+        int iRun = timetext::runLength(p);
+        switch (*p) {
+        case 'd': putSigned(text, tmLocal.tm_mday, iRun); break;
+        case 'm': putSigned(text, tmLocal.tm_mon + 1, iRun); break;
+        case 'y': putSigned(text, iRun == 2 ? (year % 100 + 100) % 100 : year, iRun); break;
+        default: break;
+        }
+        p += iRun;
+    }
+    return text;
+}
+
+} // namespace
+
+FormattedDate::FormattedDate()
+{
+    setDefaultFormat();
+    setActualDate();
+}
+
+void FormattedDate::setDefaultFormat()
+{
+    setFormat("d.m.yyyy");
+}
+
+bool FormattedDate::setFormat(const char* pAnything)
+{
+    int iFound = timetext::matchFormat(pAnything, DATE_FORMATS);
+    if (iFound < 0)
+        return false;
+    const char* pFound = DATE_FORMATS[iFound];
+    iFormatLength = static_cast<int>(std::strlen(pFound));
+    std::memcpy(sFormat, pFound, static_cast<size_t>(iFormatLength) + 1);
+    return true;
+}
+
+void FormattedDate::setActualDate()
+{
+    tDate = std::time(nullptr);
+}
+
+const char* FormattedDate::str()
+{
+    dateText(tDate, sFormat).copyTo(sDate, sizeof sDate);
+    return sDate;
+}
+
+std::ostream& operator<<(std::ostream& os, const FormattedDate& ds)
+{
+    timetext::FieldText text = dateText(ds.tDate, ds.sFormat);
+    os.fill('0');
+    os.write(text.c_str(), static_cast<std::streamsize>(text.size()));
+    os.width(0);
+    return os;
+}

@@ -1,1 +1,144 @@
-// placeholder
+#include "help.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "eintr.h"
+#include "keyboard.h"
+
+// Without a shell: the file is copied through std::cout, so that it is
+// converted like every other console text, and the key is awaited on the
+// terminal itself.
+
+namespace {
+
+const char HELP_FILE[] = "tallyvolthelp.txt";
+
+// The build puts the file beside the program; an installed program finds
+// it in the data directory.
+std::string programDir()
+{
+    char path[4096];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    std::string sPath(path, static_cast<size_t>(n));
+    return sPath.substr(0, sPath.rfind('/') + 1);
+}
+
+bool readHelpFile(std::string& text)
+{
+    const std::string candidates[] = {
+        HELP_FILE,
+        std::string(TALLYVOLT_DATADIR) + "/" + HELP_FILE,
+        programDir() + HELP_FILE,
+    };
+    for (const std::string& sPath : candidates) {
+        std::ifstream file(sPath, std::ios::binary);
+        if (file) {
+            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            return true;
+        }
+    }
+    return false;
+}
+
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile sig_atomic_t iPauseSignal = 0;
+
+extern "C" void onPauseSignal(int sig)
+{
+    if (iPauseSignal == 0)
+        iPauseSignal = sig;
+}
+
+// The help may come before the run has its own signal handlers. A signal
+// that would end the program then must not leave the terminal without
+// echo: it is caught, and raised again once the terminal is restored.
+class PauseSignals {
+public:
+    PauseSignals()
+    {
+        struct sigaction sa {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_handler = onPauseSignal;  // no SA_RESTART: the wait must end
+        for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
+            sigaction(STOP_SIGNALS[i], nullptr, &saOld[i]);
+            bOwn[i] = saOld[i].sa_handler == SIG_DFL;
+            if (bOwn[i])
+                sigaction(STOP_SIGNALS[i], &sa, nullptr);
+        }
+    }
+    ~PauseSignals()
+    {
+        for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
+            if (bOwn[i])
+                sigaction(STOP_SIGNALS[i], &saOld[i], nullptr);
+        }
+        if (iPauseSignal != 0)
+            std::raise(iPauseSignal);
+    }
+    PauseSignals(const PauseSignals&) = delete;
+    PauseSignals& operator=(const PauseSignals&) = delete;
+
+private:
+    struct sigaction saOld[std::size(STOP_SIGNALS)] {};
+    bool bOwn[std::size(STOP_SIGNALS)] {};
+};
+
+// Waits for one key on the terminal, as the Windows "pause" command does.
+// Without a terminal of our own (none at all, or a job in the background)
+// there is nobody to press it, and no prompt is shown.
+void waitForKey()
+{
+    int iTty = retryEintr([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
+    if (iTty < 0)
+        return;
+    termios tSaved{};
+    if (tcgetpgrp(iTty) != getpgrp() || tcgetattr(iTty, &tSaved) != 0) {
+        ::close(iTty);
+        return;
+    }
+    PauseSignals pauseSignals;
+    std::cout << "Dr\x81" "cken Sie eine beliebige Taste . . ." << std::flush;
+    termios tKey = tSaved;
+    tKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    tKey.c_cc[VMIN] = 1;
+    tKey.c_cc[VTIME] = 0;
+    for (;;) {
+        // Applied again after every interruption: a SIGCONT after Ctrl+Z
+        // and fg may find the shell's settings on the terminal.
+        retryEintr([&] { return tcsetattr(iTty, TCSANOW, &tKey); });
+        char c;
+        ssize_t n = ::read(iTty, &c, 1);
+        // A signal that ends the run ends the wait too; end of file means
+        // the terminal is gone.
+        if (n >= 0 || errno != EINTR || stopSignal() != 0 || iPauseSignal != 0)
+            break;
+    }
+    retryEintr([&] { return tcsetattr(iTty, TCSANOW, &tSaved); });
+    ::close(iTty);
+    std::cout << '\n' << std::flush;
+    // pauseSignals ends here, after the terminal is back.
+}
+
+}  // namespace
+
+void showHelp()
+{
+    std::string sText;
+    if (readHelpFile(sText))
+        std::cout.write(sText.data(), static_cast<std::streamsize>(sText.size())) << std::flush;
+    else
+        std::cerr << "Die Hilfedatei " << HELP_FILE << " wurde nicht gefunden.\n" << std::flush;
+    waitForKey();
+}

@@ -1,1 +1,159 @@
-// placeholder
+#include "keyboard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "eintr.h"
+
+// A console program polls the console, not standard input: with the input
+// redirected, a key press must still end the run. /dev/tty is the
+// controlling terminal whatever the standard streams are.
+//
+// The terminal is switched to non-canonical mode without echo so that a
+// single key is visible to poll() at once (canonical mode holds a line
+// until Enter) and does not scribble over the data lines. ISIG stays on,
+// so Ctrl+C and Ctrl+\ still raise their signals.
+
+namespace {
+
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+int iTty = -1;
+termios tSaved{};
+bool bSaved = false;      // tSaved holds the settings found before the change
+bool bApplied = false;    // the terminal is in polling mode
+bool bHandlers = false;
+
+volatile sig_atomic_t iStopSignal = 0;
+volatile sig_atomic_t bContinued = 0;
+
+extern "C" void onStopSignal(int sig)
+{
+    if (iStopSignal == 0)
+        iStopSignal = sig;
+}
+
+extern "C" void onContinue(int)
+{
+    bContinued = 1;
+}
+
+// A process of a background job that changes the terminal's settings is
+// stopped by SIGTTOU, and the settings are the foreground job's business.
+bool inForeground()
+{
+    return tcgetpgrp(iTty) == getpgrp();
+}
+
+void applyPollingMode()
+{
+    if (iTty < 0 || !inForeground())
+        return;
+    termios tPolling{};
+    if (tcgetattr(iTty, &tPolling) != 0)
+        return;
+    if (!bSaved) {
+        tSaved = tPolling;
+        bSaved = true;
+    }
+    tPolling.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    tPolling.c_lflag |= ISIG;
+    tPolling.c_cc[VMIN] = 1;
+    tPolling.c_cc[VTIME] = 0;
+    // TCSANOW, not TCSAFLUSH: a key typed during start-up must stay.
+    if (retryEintr([&] { return tcsetattr(iTty, TCSANOW, &tPolling); }) == 0)
+        bApplied = true;
+}
+
+void installHandlers()
+{
+    // No SA_RESTART: a signal must end a blocking wait, so that the run
+    // stops at the next pass instead of after the next byte.
+    struct sigaction sa {};
+    // The handler of one stop signal is not interrupted by another, so
+    // the first one stays the one recorded.
+    sigemptyset(&sa.sa_mask);
+    for (int sig : STOP_SIGNALS)
+        sigaddset(&sa.sa_mask, sig);
+    sa.sa_flags = 0;
+    sa.sa_handler = onStopSignal;
+    for (int sig : STOP_SIGNALS)
+        sigaction(sig, &sa, nullptr);
+    sa.sa_handler = onContinue;
+    sigaction(SIGCONT, &sa, nullptr);
+    bHandlers = true;
+}
+
+}  // namespace
+
+void consoleInputBegin()
+{
+    if (!bHandlers)
+        installHandlers();
+    if (iTty >= 0)
+        return;
+    // Without a controlling terminal (a service, a cron job) the open fails
+    // and no key ever arrives; the run then ends by a signal.
+    iTty = retryEintr([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
+    if (iTty >= 0)
+        applyPollingMode();
+}
+
+void consoleInputEnd()
+{
+    if (iTty < 0)
+        return;
+    // Stopped and sent to the background, the job no longer owns the
+    // terminal, and the shell has put back its own settings already.
+    if (bApplied && bSaved && inForeground())
+        retryEintr([] { return tcsetattr(iTty, TCSANOW, &tSaved); });
+    bApplied = false;
+    ::close(iTty);
+    iTty = -1;
+}
+
+bool keyPressed()
+{
+    if (iTty < 0)
+        return false;
+    if (bContinued) {
+        // After Ctrl+Z and fg a shell may hand the terminal back in its own
+        // settings, and a job started with & gets it only now.
+        bContinued = 0;
+        applyPollingMode();
+    }
+    // Keys typed while the job runs in the background are meant for the
+    // shell.
+    if (!inForeground())
+        return false;
+    pollfd pfd{iTty, POLLIN, 0};
+    // A signal here just means no key yet: the caller checks stopSignal().
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0;
+}
+
+int stopSignal()
+{
+    return iStopSignal;
+}
+
+void endBySignal(int sig)
+{
+    consoleInputEnd();
+    // Dying by a signal skips the flush of the standard streams at exit.
+    std::cout.flush();
+    std::cerr.flush();
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(sig);
+    // Only reached for a signal whose default action is not to terminate.
+    std::_Exit(128 + sig);
+}

@@ -1,1 +1,35 @@
-#pragma once
+#ifndef TALLYVOLT_RUNSETTINGS_H
+#define TALLYVOLT_RUNSETTINGS_H
+
+#include <cstddef>
+
+// Built-in templates: the log-file name taken by "-f *", the header and the
+// data line.
+extern const char DEFAULT_FILENAME_FORMAT[];
+extern const char DEFAULT_HEADER_FORMAT[];
+extern const char DEFAULT_LINE_FORMAT[];
+
+// What the command line sets, and what start-up derives from it. Filled
+// before the first measurement, only read afterwards.
+struct RunSettings {
+    static constexpr std::size_t FILENAME_SIZE = 160;
+    static constexpr std::size_t HEADER_SIZE = 180;
+    static constexpr std::size_t LINE_SIZE = 80;
+
+    RunSettings();
+
+    int iComport = -1;
+    int intervall = 1;
+    bool bChangeOnly = false;
+    bool bSingleLine = false;
+    bool bComArg = false;
+    bool bFileoutput = false;
+    // Empty: no log file. A first character '*' stands for the built-in name.
+    char sFilenameFormat[FILENAME_SIZE];
+    // A first character '-' suppresses the header.
+    char sHeaderFormat[HEADER_SIZE];
+    char sLineFormat[LINE_SIZE];
+    char sFilenameBuffer[FILENAME_SIZE];
+};
+
+#endif

@@ -1,1 +1,28 @@
-#pragma once
+#ifndef TALLYVOLT_STARTUP_H
+#define TALLYVOLT_STARTUP_H
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dt9062.h"
+#include "runsettings.h"
+
+// The stages of a run before and after the measurement loop, in the order
+// the entry calls them. Errors leave as AppCodeError or AppTextError.
+
+void writeBanner();
+// The meters of the ports named on the command line, in the order typed;
+// without port words, those of a search over all ports.
+void findMeters(RunSettings& settings, const std::vector<std::string>& portWords,
+                Dt9062List& dt9062list);
+// Opens the log file when one is asked for.
+void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile);
+void announceRun(const RunSettings& settings);
+void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile);
+// On its own line on the error stream.
+void reportError(const char* pText);
+// Closes the log file and ends the single console line.
+void endRun(RunSettings& settings, std::ofstream& logfile);
+
+#endif

@@ -1,1 +1,34 @@
-// placeholder
+#include "statusline.h"
+
+#include <iostream>
+
+void carriageReturn()
+{
+    // The blanks wipe the spinner (or the tail of a longer previous data
+    // line); backspaces stop harmlessly at the first column, so 80 of them
+    // reach it from anywhere on an 80-column row.
+    static const char sReturn[] =
+        "        "
+        "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b"
+        "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b";
+    static_assert(sizeof sReturn - 1 == 8 + 80, "8 blanks and 80 backspaces");
+    std::cout.write(sReturn, sizeof sReturn - 1);
+}
+
+char progresschar()
+{
+    static const char c[4] = {'|', '/', '-', '\\'};
+    static int i = 0;
+    i = (i + 1) % 4;
+    return c[i];
+}
+
+time_t time(time_t* p, bool visible)
+{
+    if (visible) {
+        // cerr is tied to cout, so the pending "Suche DT-9062  " comes first.
+        const char sStep[2] = {'\b', progresschar()};
+        std::cerr.write(sStep, 2);
+    }
+    return std::time(p);
+}

@@ -1,1 +1,182 @@
-int main() { return 0; }
+// dt9062sim: plays one or more DT9062 multimeters on pseudo-terminals, for
+// the tests, the demo and anyone without a meter at hand.
+//
+//   dt9062sim [OPTION...] --meter N[@DEVICE]=SCRIPT [--meter ...]
+//
+//   --meter N=SCRIPT       a meter for port N (1-254) on a new pseudo-terminal;
+//                          N@DEVICE=SCRIPT sends to DEVICE instead
+//   --link DIR             creates DIR/comN -> device for each meter (a
+//                          folder for TALLYVOLT_PORTS); removed on exit
+//   --rate FPS|max         frames per second, default 2.5 (a real meter sends
+//                          2 to 3); max sends them back to back (about 17)
+//   --duration SEC         ends after SEC seconds (default: runs until a signal)
+//   --silent-after SEC     stops sending after SEC seconds, ports stay open
+//                          (0: silent from the start, until SIGUSR1)
+//   --fault KIND[:EVERY]   spoils every EVERY-th frame (default every frame);
+//                          KIND is garbage (4 foreign bytes before the
+//                          frame), drop (byte 8 left out), repeat (byte 1
+//                          sent twice) or cut (only bytes 1 to 7); repeatable
+//   --help                 this text
+//
+// SCRIPT is "DISPLAY[@SECONDS];DISPLAY[@SECONDS]...", shown in turn for the
+// given seconds (default 1) and then again from the first. DISPLAY is
+// comma-separated: first the digits as the meter shows them ("-1.234", "0L"
+// for an overload, " 1.5" with a blank place, letters L E F H P C A b d n o
+// r t u), then in any order a unit ("V", "mV", "kOhm", "MOhm", "myA", "nF",
+// "Hz", "%", "HFE", "degC"), "AC" or "DC", and annunciators ("Auto",
+// "RS232", "Diode", "Ton", "Diff", "hold", "Batt"). The digits may be
+// "ramp:START:STEP": START the first time the step comes up, one STEP more
+// each round after.
+//
+//   dt9062sim --link /tmp/ports --meter 3="1.234,V,DC@2;-0.5,mV,AC,hold@2"
+//   dt9062sim --link /tmp/ports --meter 4=ramp:20.0:0.1,degC
+//
+// Prints one line "comN DEVICE" per meter, then "ready". Options hold for
+// all meters; for meters with different rates or faults run one simulator
+// each, sharing the --link folder.
+//
+// Signals: SIGTERM, SIGINT and SIGHUP end it (removing the links); SIGUSR1
+// silences all meters or lets them speak again (also after --silent-after).
+//
+// Bytes leave at the pace of a 2400 baud line (about 4.2 ms each). A real
+// port receives nothing while no program holds it open; so until a program
+// opens the pseudo-terminal exclusively (TIOCEXCL, as tallyvolt does), the
+// bytes nobody read are thrown away at each frame start. Should a holder
+// stop reading until the buffer is full, what waits unread is thrown away
+// as well, as a UART overrun would; the simulator never blocks.
+
+#include "simoptions.h"
+#include "simport.h"
+
+#include <poll.h>
+#include <signal.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t bQuit = 0;
+volatile sig_atomic_t bToggleSilence = 0;
+
+void onQuit(int) { bQuit = 1; }
+void onToggle(int) { bToggleSilence = 1; }
+
+double monotonicSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The signals are let through only while waiting, so none can slip in
+// between a check of the flags and the wait.
+bool catchSignals(sigset_t& waitMask)
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int iSignal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+        sigaddset(&blocked, iSignal);
+    if (sigprocmask(SIG_BLOCK, &blocked, &waitMask) != 0)
+        return false;
+    struct sigaction quit {};
+    quit.sa_handler = onQuit;
+    struct sigaction toggle {};
+    toggle.sa_handler = onToggle;
+    signal(SIGPIPE, SIG_IGN);
+    return sigaction(SIGTERM, &quit, nullptr) == 0 && sigaction(SIGINT, &quit, nullptr) == 0
+           && sigaction(SIGHUP, &quit, nullptr) == 0 && sigaction(SIGUSR1, &toggle, nullptr) == 0;
+}
+
+void waitUntil(double tDeadline, const sigset_t& waitMask)
+{
+    double dWait = tDeadline - monotonicSeconds();
+    if (dWait <= 0)
+        return;
+    timespec ts{};
+    if (std::isfinite(dWait)) {
+        ts.tv_sec = static_cast<time_t>(dWait);
+        ts.tv_nsec = static_cast<long>((dWait - static_cast<double>(ts.tv_sec)) * 1e9);
+    }
+    // An interruption by a signal is what ends the wait early.
+    ppoll(nullptr, 0, std::isfinite(dWait) ? &ts : nullptr, &waitMask);
+}
+
+int run(const SimOptions& options, std::vector<SimPort>& ports, const sigset_t& waitMask)
+{
+    const double tStart = monotonicSeconds();
+    const double tEnd = options.dDuration > 0 ? tStart + options.dDuration : INFINITY;
+    double tSilent = options.dSilentAfter >= 0 ? tStart + options.dSilentAfter : INFINITY;
+    bool bSilent = false;
+    for (SimPort& port : ports)
+        port.start(tStart);
+
+    while (!bQuit) {
+        double tNow = monotonicSeconds();
+        if (tNow >= tEnd)
+            break;
+        if (tNow >= tSilent) {
+            bSilent = true;
+            tSilent = INFINITY;
+        }
+        if (bToggleSilence) {
+            bToggleSilence = 0;
+            bSilent = !bSilent;
+        }
+        double tNext = std::fmin(tEnd, tSilent);
+        for (SimPort& port : ports) {
+            if (!port.send(tNow, tNow - tStart, !bSilent, options)) {
+                std::perror(("dt9062sim: write to " + port.device()).c_str());
+                return 1;
+            }
+            tNext = std::fmin(tNext, port.nextEvent(!bSilent));
+        }
+        waitUntil(tNext, waitMask);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SimOptions options;
+    std::string sError;
+    if (!parseSimOptions(argc, argv, options, sError)) {
+        std::fprintf(stderr, "dt9062sim: %s\n(dt9062sim --help shows the options)\n", sError.c_str());
+        return 2;
+    }
+    if (options.bHelp) {
+        std::fputs(simUsage(), stdout);
+        return 0;
+    }
+
+    sigset_t waitMask;
+    if (!catchSignals(waitMask)) {
+        std::perror("dt9062sim: set up signals");
+        return 1;
+    }
+
+    std::vector<SimPort> ports;
+    ports.reserve(options.meters.size());
+    int iStatus = 0;
+    for (const SimMeter& meter : options.meters) {
+        ports.emplace_back(meter);
+        if (!ports.back().open(options.sLinkDir, sError)) {
+            std::fprintf(stderr, "dt9062sim: %s\n", sError.c_str());
+            iStatus = 1;
+            break;
+        }
+        std::printf("com%d %s\n", meter.iPort, ports.back().device().c_str());
+    }
+    if (iStatus == 0) {
+        std::puts("ready");
+        std::fflush(stdout);
+        iStatus = run(options, ports, waitMask);
+    }
+    // Each port removes its link and closes its device as it goes.
+    ports.clear();
+    return iStatus;
+}

@@ -107,8 +107,12 @@ PortDir::~PortDir()
 {
     if (DIR* d = opendir(sPath.c_str())) {
         while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                unlink((sPath + "/" + e->d_name).c_str());
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+                continue;
+            // A test may also put an empty folder where a device should be.
+            std::string sEntry = sPath + "/" + e->d_name;
+            if (unlink(sEntry.c_str()) != 0)
+                rmdir(sEntry.c_str());
         }
         closedir(d);
     }

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apperror.h"
+#include "frameencoder.h"
+#include "measureloop.h"
+#include "statusline.h"
+#include "streamcapture.h"
+
+namespace {
+
+// The clock of the loop and of the templates' #e: a plain function, as the
+// template expansion takes it.
+time_t tClock = 0;
+time_t testClock()
+{
+    return tClock;
+}
+
+constexpr time_t T0 = 1000000;
+
+// One pass as the loop will see it: the clock at its start, and what each
+// meter delivers in it (null: nothing arrives).
+struct Pass {
+    time_t t;
+    std::vector<const char*> digits;
+};
+
+const std::string CR = std::string(8, ' ') + std::string(80, '\b');
+
+// A scripted run: meters without ports, whose captures and clock follow the
+// script, one pass after another; the run stops when the script ends.
+class ScriptedLoop : public ::testing::Test {
+protected:
+    void addMeters(std::initializer_list<const char*> firstDigits)
+    {
+        for (const char* pDigits : firstDigits) {
+            meters.push_back(std::make_unique<Dt9062>());
+            show(*meters.back(), pDigits);
+            dt9062list.push_back(meters.back().get());
+        }
+    }
+
+    static void show(Dt9062& meter, const char* pDigits)
+    {
+        const Frame frame = encodeFrame(Display{pDigits, "V", "DC", ""});
+        ASSERT_TRUE(meter.setFrame(frame.data()));
+    }
+
+    LoopHooks scriptHooks()
+    {
+        LoopHooks hooks;
+        hooks.now = testClock;
+        hooks.stopRequested = [this] {
+            if (bStop || iPass == script.size())
+                return true;
+            tClock = script[iPass++].t;
+            return false;
+        };
+        hooks.measure = [this](Dt9062& meter) {
+            ++iCaptures;
+            const auto it = std::find(dt9062list.begin(), dt9062list.end(), &meter);
+            const std::size_t iMeter = std::distance(dt9062list.begin(), it);
+            const char* pDigits = script[iPass - 1].digits.at(iMeter);
+            if (!pDigits)
+                return false;
+            show(meter, pDigits);
+            if (iPass == iStopInPass)
+                bStop = true;
+            return true;
+        };
+        return hooks;
+    }
+
+    // Runs the script and keeps what the console received in out, also
+    // when the loop ends by an error.
+    void run(std::vector<Pass> passes)
+    {
+        script = std::move(passes);
+        tClock = T0;
+        StreamCapture console(std::cout);
+        MeasureLoop loop(settings, dt9062list, logfile, scriptHooks());
+        try {
+            loop.run();
+        } catch (...) {
+            out = console.text();
+            throw;
+        }
+        out = console.text();
+    }
+
+    // The lines the console received, in order.
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> result;
+        std::istringstream in(out);
+        for (std::string s; std::getline(in, s);)
+            result.push_back(s);
+        return result;
+    }
+
+    void setLineFormat(const char* pFormat) { std::strcpy(settings.sLineFormat, pFormat); }
+
+    RunSettings settings;
+    std::vector<std::unique_ptr<Dt9062>> meters;
+    Dt9062List dt9062list;
+    std::ostringstream logfile;
+    std::vector<Pass> script;
+    std::size_t iPass = 0;
+    std::size_t iStopInPass = 0;
+    bool bStop = false;
+    int iCaptures = 0;
+    std::string out;
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(ScriptedLoop, DefaultIntervalWritesOneLinePerNewClockSecond)
+{
+    addMeters({"0.0"});
+    setLineFormat("#e {#v(.1)}");
+    settings.bFileoutput = true;
+    run({{T0, {"1.0"}}, {T0, {"1.1"}}, {T0, {"1.2"}}, {T0 + 1, {"1.3"}}, {T0 + 1, {"1.4"}},
+         {T0 + 2, {nullptr}}, {T0 + 3, {"1.6"}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00 1.0", "00:00:01 1.3", "00:00:03 1.6"}));
+    EXPECT_EQ(logfile.str(), out);
+    EXPECT_EQ(meters[0]->starttime(), T0);
+}
+
+TEST_F(ScriptedLoop, IntervalZeroWritesEveryPassThatDelivers)
+{
+    addMeters({"0.0"});
+    setLineFormat("{#v(.1)}");
+    settings.intervall = 0;
+    run({{T0, {"1.0"}}, {T0, {"1.1"}}, {T0, {nullptr}}, {T0, {"1.1"}}, {T0 + 1, {"1.2"}}});
+    EXPECT_EQ(lines(), (Lines{"1.0", "1.1", "1.1", "1.2"}));
+}
+
+TEST_F(ScriptedLoop, LongIntervalCountsFromTheLatePassOfTheLastLine)
+{
+    addMeters({"0.0"});
+    setLineFormat("#e");
+    settings.intervall = 10;
+    // No pass falls on +10: the line comes at +12, and the next at +22.
+    run({{T0, {"1"}}, {T0 + 4, {"1"}}, {T0 + 9, {"1"}}, {T0 + 12, {"1"}}, {T0 + 17, {"1"}},
+         {T0 + 21, {"1"}}, {T0 + 22, {"1"}}, {T0 + 23, {"1"}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00", "00:00:12", "00:00:22"}));
+}
+
+TEST_F(ScriptedLoop, ChangeOnlyWritesFirstReadingThenOnlyChanges)
+{
+    addMeters({"0.0"});
+    setLineFormat("#e {#v(.1)}");
+    settings.bChangeOnly = true;
+    run({{T0, {"1.5"}}, {T0 + 1, {"1.5"}}, {T0 + 2, {"1.5"}}, {T0 + 3, {"2.5"}},
+         {T0 + 4, {"2.5"}}, {T0 + 5, {"1.5"}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00 1.5", "00:00:03 2.5", "00:00:05 1.5"}));
+}
+
+TEST_F(ScriptedLoop, ChangeOnlyKeepsOldValueOfMeterThatMadeNoLineDue)
+{
+    addMeters({"0.0", "0.0"});
+    setLineFormat("{#v(.1);}");
+    settings.bChangeOnly = true;
+    run({{T0, {"1.0", "2.0"}},
+         // Not due yet: the first meter's 5.0 is captured but not compared.
+         {T0, {"5.0", "2.0"}},
+         // Only the second makes this line due; the first shows 5.0 yet
+         // keeps 1.0 as the value it last made a line with...
+         {T0 + 1, {nullptr, "3.0"}},
+         // ...so its 5.0 still counts as a change here.
+         {T0 + 2, {"5.0", "3.0"}},
+         {T0 + 3, {"5.0", "3.0"}}});
+    EXPECT_EQ(lines(), (Lines{"1.0;2.0;", "5.0;3.0;", "5.0;3.0;"}));
+    EXPECT_EQ(iCaptures, 10);  // every meter on every pass
+}
+
+TEST_F(ScriptedLoop, ChangeUndoneBeforeTheNextDuePassIsNotSeen)
+{
+    addMeters({"0.0"});
+    setLineFormat("#e {#v(.1)}");
+    settings.bChangeOnly = true;
+    settings.intervall = 10;
+    run({{T0, {"1.0"}}, {T0 + 3, {"2.0"}}, {T0 + 6, {"1.0"}}, {T0 + 10, {"1.0"}},
+         {T0 + 11, {"2.0"}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00 1.0", "00:00:11 2.0"}));
+}
+
+TEST_F(ScriptedLoop, TimeOutComesAtMoreThanFiveSecondsWithoutAFrame)
+{
+    const struct {
+        const char* pCase;
+        std::vector<Pass> passes;
+        bool bTimeOut;
+        const char* pLog;
+    } cases[] = {
+        {"+5 after the last frame", {{T0, {"1"}}, {T0 + 3, {"1"}}, {T0 + 8, {nullptr}}}, false,
+         "00:00:00\n00:00:03\n"},
+        // The lines before the time-out stay logged.
+        {"+6 after the last frame", {{T0, {"1"}}, {T0 + 3, {"1"}}, {T0 + 9, {nullptr}}}, true,
+         "00:00:00\n00:00:03\n"},
+        {"+5 after the start", {{T0 + 5, {nullptr}}}, false, ""},
+        {"+6 after the start", {{T0 + 6, {nullptr}}}, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pCase);
+        meters.clear();
+        dt9062list.clear();
+        logfile.str("");
+        iPass = 0;
+        addMeters({"0"});
+        setLineFormat("#e");
+        settings.bFileoutput = true;
+        int iCode = ERR_NONE;
+        try {
+            run(c.passes);
+        } catch (const AppCodeError& error) {
+            iCode = error.code();
+        }
+        EXPECT_EQ(iCode, c.bTimeOut ? ERR_TIMEOUT : ERR_NONE);
+        EXPECT_EQ(iPass, c.passes.size());
+        EXPECT_EQ(out, c.pLog);
+        EXPECT_EQ(logfile.str(), c.pLog);
+    }
+}
+
+TEST_F(ScriptedLoop, SilentMeterKeepsItsLastValueWhileAnotherDelivers)
+{
+    addMeters({"7.0", "0.0"});
+    setLineFormat("{#v(.1);}");
+    std::vector<Pass> passes;
+    for (time_t t = 0; t <= 12; t += 2)
+        passes.push_back({T0 + t, {nullptr, "1.0"}});
+    run(passes);
+    EXPECT_EQ(lines(), Lines(passes.size(), "7.0;1.0;"));
+}
+
+TEST_F(ScriptedLoop, StopBeforeTheFirstPassWritesNothing)
+{
+    addMeters({"0.0"});
+    settings.bFileoutput = true;
+    bStop = true;
+    run({{T0, {"1.0"}}});
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(logfile.str(), "");
+    EXPECT_EQ(iCaptures, 0);
+}
+
+TEST_F(ScriptedLoop, StopDuringAPassStillWritesThatPassesLine)
+{
+    addMeters({"0.0", "0.0"});
+    setLineFormat("{#v(.1);}");
+    settings.bFileoutput = true;
+    iStopInPass = 2;
+    run({{T0, {"1.0", "2.0"}}, {T0 + 1, {"1.5", "2.5"}}, {T0 + 2, {"1.7", "2.7"}}});
+    EXPECT_EQ(lines(), (Lines{"1.0;2.0;", "1.5;2.5;"}));
+    EXPECT_EQ(logfile.str(), out);
+    EXPECT_EQ(iCaptures, 4);
+}
+
+TEST_F(ScriptedLoop, BadLineTemplateFailsAtTheFirstDueLineBeforeWritingIt)
+{
+    addMeters({"0.0"});
+    setLineFormat("#v #x(5) rest");
+    settings.bFileoutput = true;
+    std::string sError;
+    try {
+        // The silent first pass is not due and expands nothing.
+        run({{T0, {nullptr}}, {T0, {"1.0"}}, {T0 + 1, {"1.0"}}});
+    } catch (const AppTextError& error) {
+        sError = error.text();
+    }
+    EXPECT_EQ(sError, "illegal tag (5) rest");
+    EXPECT_EQ(iPass, 2u);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(logfile.str(), "");
+}
+
+TEST_F(ScriptedLoop, LinesOfAnyLengthAreWrittenWholeAndAlone)
+{
+    addMeters({"0", "0", "0", "0"});
+    setLineFormat("{#v(20.1)}");
+    settings.intervall = 0;
+    settings.bFileoutput = true;
+    const std::string sWide = std::string(20 - 6, ' ') + "1234.0";
+    run({{T0, {"1", nullptr, nullptr, nullptr}},
+         {T0, {"1234", "1234", "1234", "1234"}},
+         {T0, {"1", "1", "1", "1"}}});
+    const std::string sNarrow = std::string(20 - 3, ' ') + "1.0";
+    const std::string sZero = std::string(20 - 3, ' ') + "0.0";
+    EXPECT_EQ(lines(), (Lines{sNarrow + sZero + sZero + sZero, sWide + sWide + sWide + sWide,
+                              sNarrow + sNarrow + sNarrow + sNarrow}));
+    EXPECT_EQ(logfile.str(), out);
+}
+
+TEST_F(ScriptedLoop, SingleLineRedrawsInPlaceWhileTheLogGetsEveryLine)
+{
+    addMeters({"0.0"});
+    setLineFormat("{#v(.1)}");
+    settings.bSingleLine = true;
+    settings.bFileoutput = true;
+    run({{T0, {"1.5"}}, {T0 + 1, {"2.5"}}, {T0 + 1, {"3.5"}}});
+    EXPECT_EQ(out, CR + "1.5" + CR + "2.5");
+    EXPECT_EQ(logfile.str(), "1.5\n2.5\n");
+}
+
+TEST_F(ScriptedLoop, FailingLogWriteEndsTheRunWithWriteError)
+{
+    std::ofstream full("/dev/full");
+    ASSERT_TRUE(full.is_open());
+    addMeters({"0.0"});
+    setLineFormat("{#v(.1)}");
+    settings.bFileoutput = true;
+    script = {{T0, {"1.5"}}, {T0 + 1, {"2.5"}}};
+    tClock = T0;
+    StreamCapture console(std::cout);
+    MeasureLoop loop(settings, dt9062list, full, scriptHooks());
+    int iCode = 0;
+    try {
+        loop.run();
+    } catch (const AppCodeError& error) {
+        iCode = error.code();
+    }
+    EXPECT_EQ(iCode, ERR_LOGFILE_WRITE);
+    EXPECT_EQ(console.text(), "1.5\n");
+    EXPECT_EQ(iPass, 1u);
+}
+
+TEST(LogLine, WritesTextAndLineEndAndReportsAFailedWrite)
+{
+    std::ostringstream good;
+    writeLogLine(good, "a\tb");
+    EXPECT_EQ(good.str(), "a\tb\n");
+
+    std::ofstream full("/dev/full");
+    ASSERT_TRUE(full.is_open());
+    int iCode = 0;
+    try {
+        writeLogLine(full, "a");
+    } catch (const AppCodeError& error) {
+        iCode = error.code();
+    }
+    EXPECT_EQ(iCode, ERR_LOGFILE_WRITE);
+}

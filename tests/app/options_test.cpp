@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "runsettings.h"
+
+namespace {
+
+int iHelpShown = 0;
+
+void countHelp()
+{
+    ++iHelpShown;
+}
+
+// A command line as main receives it: writable words, program name first.
+struct CommandLine {
+    explicit CommandLine(const std::vector<std::string>& args) : words(args)
+    {
+        words.insert(words.begin(), "tallyvolt");
+        for (std::string& sWord : words)
+            argv.push_back(&sWord[0]);
+        argv.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(words.size()); }
+
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+};
+
+struct Outcome {
+    bool bAccepted = true;
+    int iHelp = 0;
+    std::vector<std::string> ports;
+    int intervall = 1;
+    bool bChangeOnly = false;
+    bool bSingleLine = false;
+    std::string sFilename;
+    std::string sHeader = DEFAULT_HEADER_FORMAT;
+    std::string sLine = DEFAULT_LINE_FORMAT;
+};
+
+Outcome readCommandLine(const std::vector<std::string>& args)
+{
+    CommandLine line(args);
+    RunSettings settings;
+    Outcome got;
+    got.ports = portArguments(line.argc(), line.argv.data());
+    iHelpShown = 0;
+    std::string sRejected;
+    got.bAccepted = readOptions(line.argc(), line.argv.data(), settings, sRejected, countHelp);
+    got.iHelp = iHelpShown;
+    got.intervall = settings.intervall;
+    got.bChangeOnly = settings.bChangeOnly;
+    got.bSingleLine = settings.bSingleLine;
+    got.sFilename = settings.sFilenameFormat;
+    got.sHeader = settings.sHeaderFormat;
+    got.sLine = settings.sLineFormat;
+    return got;
+}
+
+}  // namespace
+
+TEST(Options, CommandLinesGiveTheirSettings)
+{
+    struct Case {
+        std::vector<std::string> args;
+        Outcome want;
+    };
+    auto with = [](auto change) {
+        Outcome o;
+        change(o);
+        return o;
+    };
+    const std::vector<Case> cases = {
+        {{}, Outcome()},
+        {{"-cs"}, with([](Outcome& o) { o.bChangeOnly = o.bSingleLine = true; })},
+        {{"-s", "-c"}, with([](Outcome& o) { o.bChangeOnly = o.bSingleLine = true; })},
+        {{"-i5"}, with([](Outcome& o) { o.intervall = 5; })},
+        {{"-i", "5"}, with([](Outcome& o) { o.intervall = 5; })},
+        {{"-i", " -7x"}, with([](Outcome& o) { o.intervall = -7; })},
+        {{"-i", "abc"}, with([](Outcome& o) { o.intervall = 0; })},
+        {{"-i", "-c"}, with([](Outcome& o) { o.intervall = 0; })},
+        {{"-i"}, with([](Outcome& o) { o.iHelp = 1; })},
+        {{"-x", "-c"}, with([](Outcome& o) { o.iHelp = 1; o.bChangeOnly = true; })},
+        {{"-l", "a", "-l", "b"}, with([](Outcome& o) { o.sLine = "b"; })},
+        {{"-h", "-"}, with([](Outcome& o) { o.sHeader = "-"; })},
+        {{"-f", "*"}, with([](Outcome& o) { o.sFilename = "*"; })},
+        {{"COM7", "COM3"}, with([](Outcome& o) { o.ports = {"COM7", "COM3"}; })},
+        {{"com3", "Com4", "cOM5", "xCOM6"}, with([](Outcome& o) { o.ports = {"com3"}; })},
+        {{"COM3", "-c", "-i", "2"},
+         with([](Outcome& o) { o.ports = {"COM3"}; o.bChangeOnly = true; o.intervall = 2; })},
+        {{"-f", "COMlog.txt"},
+         with([](Outcome& o) { o.ports = {"COMlog.txt"}; o.sFilename = "COMlog.txt"; })},
+        {{"-i", "COM3"}, with([](Outcome& o) { o.ports = {"COM3"}; o.intervall = 0; })},
+        {{"--", "-c", "COM3"}, with([](Outcome& o) { o.ports = {"COM3"}; })},
+        {{"-f", std::string(159, 'f')}, with([](Outcome& o) { o.sFilename.assign(159, 'f'); })},
+        {{"-h", std::string(179, 'h')}, with([](Outcome& o) { o.sHeader.assign(179, 'h'); })},
+        {{"-l", std::string(79, 'l')}, with([](Outcome& o) { o.sLine.assign(79, 'l'); })},
+    };
+    for (const Case& c : cases) {
+        std::string sArgs;
+        for (const std::string& s : c.args)
+            sArgs += " " + s;
+        SCOPED_TRACE("tallyvolt" + sArgs);
+        const Outcome got = readCommandLine(c.args);
+        EXPECT_TRUE(got.bAccepted);
+        EXPECT_EQ(got.iHelp, c.want.iHelp);
+        EXPECT_EQ(got.ports, c.want.ports);
+        EXPECT_EQ(got.intervall, c.want.intervall);
+        EXPECT_EQ(got.bChangeOnly, c.want.bChangeOnly);
+        EXPECT_EQ(got.bSingleLine, c.want.bSingleLine);
+        EXPECT_EQ(got.sFilename, c.want.sFilename);
+        EXPECT_EQ(got.sHeader, c.want.sHeader);
+        EXPECT_EQ(got.sLine, c.want.sLine);
+    }
+}
+
+TEST(Options, ArgumentLongerThanItsFieldIsRejectedNamingOptionAndLimit)
+{
+    const struct {
+        const char* pOption;
+        std::size_t length;
+        const char* pText;
+    } cases[] = {
+        {"-f", 160, "Option -f: Vorlage zu lang (h\x94" "chstens 159 Zeichen)."},
+        {"-h", 180, "Option -h: Vorlage zu lang (h\x94" "chstens 179 Zeichen)."},
+        {"-l", 80, "Option -l: Vorlage zu lang (h\x94" "chstens 79 Zeichen)."},
+        {"-l", 5000, "Option -l: Vorlage zu lang (h\x94" "chstens 79 Zeichen)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pOption) + " " + std::to_string(c.length));
+        CommandLine line({"-c", c.pOption, std::string(c.length, 'x'), "-s"});
+        RunSettings settings;
+        std::string sRejected;
+        EXPECT_FALSE(readOptions(line.argc(), line.argv.data(), settings, sRejected, countHelp));
+        EXPECT_EQ(sRejected, c.pText);
+    }
+}
+
+TEST(Options, PortNumberReadsLikeAtoiFromTheFourthCharacter)
+{
+    const struct {
+        const char* pWord;
+        int iPort;
+    } cases[] = {
+        {"COM3", 3}, {"COM12", 12}, {"com254", 254}, {"COM300", 300}, {"COM", 0},
+        {"COMx", 0}, {"COMlog.txt", 0}, {"COM-2", -2}, {"COM 7", 7}, {"COM07a", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(portNumber(c.pWord), c.iPort) << c.pWord;
+}
+
+TEST(RunSettings, DefaultsAndBuiltInTemplates)
+{
+    const RunSettings settings;
+    EXPECT_EQ(settings.iComport, -1);
+    EXPECT_EQ(settings.intervall, 1);
+    EXPECT_FALSE(settings.bChangeOnly || settings.bSingleLine || settings.bComArg ||
+                 settings.bFileoutput);
+    EXPECT_STREQ(settings.sFilenameFormat, "");
+    EXPECT_EQ(std::string(settings.sHeaderFormat),
+              "Start am #d um #t Uhr\nNr.\tZeit\t\t{#p [#u]\t}");
+    EXPECT_EQ(std::string(settings.sLineFormat), "#n\t#e\t{#v(5)\t\t}");
+    EXPECT_EQ(std::string(DEFAULT_FILENAME_FORMAT), "dt9062_#d(yyyymmdd)_#t(hhmmss).txt");
+    EXPECT_EQ(sizeof settings.sFilenameFormat, 160u);
+    EXPECT_EQ(sizeof settings.sHeaderFormat, 180u);
+    EXPECT_EQ(sizeof settings.sLineFormat, 80u);
+    EXPECT_EQ(sizeof settings.sFilenameBuffer, 160u);
+}

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "apperror.h"
+#include "comport.h"
+#include "discovery.h"
+#include "frameencoder.h"
+#include "ptypair.h"
+#include "startup.h"
+#include "streamcapture.h"
+
+namespace {
+
+std::string readFile(const std::string& sPath)
+{
+    std::ifstream in(sPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A temporary folder for log files, removed with what it holds.
+class TempDir {
+public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/tallyvolt-log-XXXXXX";
+        if (mkdtemp(tmpl))
+            sPath = tmpl;
+    }
+    ~TempDir()
+    {
+        for (const std::string& sFile : files)
+            unlink(sFile.c_str());
+        rmdir(sPath.c_str());
+    }
+    std::string file(const std::string& sName)
+    {
+        files.push_back(sPath + "/" + sName);
+        return files.back();
+    }
+    const std::string& path() const { return sPath; }
+
+private:
+    std::string sPath;
+    std::vector<std::string> files;
+};
+
+template <typename Error>
+std::string errorText(const std::function<void()>& stage)
+{
+    try {
+        stage();
+    } catch (const Error& error) {
+        return error.text();
+    }
+    return "";
+}
+
+// One meter that has shown a frame, on a port that was never opened.
+struct OneMeter {
+    OneMeter()
+    {
+        meter.connect(port);
+        const Frame frame = encodeFrame(Display{"1.5", "V", "DC", ""});
+        meter.setFrame(frame.data());
+        meter.setStarttime(std::time(nullptr));
+        dt9062list.push_back(&meter);
+    }
+    ComPort port;
+    Dt9062 meter;
+    Dt9062List dt9062list;
+};
+
+}  // namespace
+
+TEST(Startup, BannerIsFiveFramedLinesOf79Characters)
+{
+    StreamCapture out(std::cout);
+    writeBanner();
+    std::istringstream text(out.text());
+    std::vector<std::string> lines;
+    for (std::string s; std::getline(text, s);)
+        lines.push_back(s);
+    ASSERT_EQ(lines.size(), 5u);
+    for (const std::string& sLine : lines) {
+        EXPECT_EQ(sLine.size(), 79u) << sLine;
+        EXPECT_EQ(sLine.front(), '*');
+        EXPECT_EQ(sLine.back(), '*');
+    }
+    EXPECT_EQ(lines[0], std::string(79, '*'));
+    EXPECT_EQ(lines[1],
+              "*              Datenlogger f\x81r Digitalmultimeter DIGITEK DT9062               *");
+    EXPECT_EQ(lines[2],
+              "*                               Version 1.1                                   *");
+    EXPECT_EQ(lines[3].substr(0, 15), "*" + std::string(14, ' '));
+    EXPECT_EQ(lines[3].substr(64), std::string(14, ' ') + "*");
+    EXPECT_NE(lines[3][15], ' ');
+    EXPECT_NE(lines[3][63], ' ');
+    EXPECT_EQ(lines[4], lines[0]);
+}
+
+TEST(Startup, AnnouncementNamesTheLogFileOnlyWhenOneIsOpen)
+{
+    RunSettings settings;
+    const std::string sRun = "Messung l\x84uft, Beenden mit beliebiger Taste\n";
+    const std::string sStars = std::string(53, '*') + "\n";
+    {
+        StreamCapture err(std::cerr);
+        announceRun(settings);
+        EXPECT_EQ(err.text(), sRun + sStars);
+    }
+    settings.bFileoutput = true;
+    std::strcpy(settings.sFilenameBuffer, "log.txt");
+    StreamCapture err(std::cerr);
+    announceRun(settings);
+    EXPECT_EQ(err.text(), sRun + "Log-Datei: log.txt\n" + sStars);
+}
+
+TEST(Startup, ErrorStandsOnALineOfItsOwn)
+{
+    StreamCapture err(std::cerr);
+    reportError("Keine COM-Ports gefunden!");
+    EXPECT_EQ(err.text(), "\nKeine COM-Ports gefunden!\n");
+}
+
+TEST(Startup, NamedPortsAreProbedInTheOrderTyped)
+{
+    PortDir ports;
+    PtyPair pty7;
+    PtyPair pty3;
+    ports.link(7, pty7.slavePath());
+    ports.link(3, pty3.slavePath());
+    const Frame frame = encodeFrame(Display{"1.5", "V", "DC", ""});
+    for (PtyPair* pPty : {&pty7, &pty3})
+        pPty->send(frame.data(), frame.size());
+
+    StreamCapture out(std::cout);
+    StreamCapture err(std::cerr);
+    RunSettings settings;
+    Dt9062List dt9062list;
+    findMeters(settings, {"COM7", "com3"}, dt9062list);
+    std::vector<int> found;
+    for (const Dt9062* pDt9062 : dt9062list)
+        found.push_back(pDt9062->getPort());
+    releaseDt9062(dt9062list);
+
+    EXPECT_EQ(found, (std::vector<int>{7, 3}));
+    EXPECT_TRUE(settings.bComArg);
+    EXPECT_EQ(settings.iComport, 3);
+    const std::string sReturn = std::string(8, ' ') + std::string(80, '\b');
+    EXPECT_EQ(out.text(), "Suche DT-9062  " + sReturn + "Suche DT-9062  " + sReturn);
+    // Only the spinner: named ports are not listed.
+    EXPECT_EQ(err.text().find("gefunden"), std::string::npos);
+}
+
+TEST(Startup, PortThatCannotBeOpenedEndsTheSearchWithItsWord)
+{
+    PortDir ports;
+    PtyPair pty;
+    ports.link(3, pty.slavePath());
+    pty.send(encodeFrame(Display{"1.5", "V", "DC", ""}).data(), 14);
+
+    StreamCapture out(std::cout);
+    StreamCapture err(std::cerr);
+    const struct {
+        std::vector<std::string> words;
+        const char* pText;
+        std::size_t iFound;
+    } cases[] = {
+        {{"COM9", "COM3"}, "COM9 existiert nicht.", 0},
+        {{"COMlog.txt"}, "COMlog.txt existiert nicht.", 0},
+        // The first word holds the port, so the second cannot have it.
+        {{"COM3", "COM3"}, "COM3 existiert nicht.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pText);
+        RunSettings settings;
+        Dt9062List dt9062list;
+        EXPECT_EQ(errorText<AppTextError>([&] { findMeters(settings, c.words, dt9062list); }),
+                  c.pText);
+        EXPECT_EQ(dt9062list.size(), c.iFound);
+        releaseDt9062(dt9062list);
+    }
+}
+
+TEST(Startup, SearchWithoutPortsOrMetersRaisesItsCode)
+{
+    PortDir ports;
+    StreamCapture out(std::cout);
+    StreamCapture err(std::cerr);
+    RunSettings settings;
+    Dt9062List dt9062list;
+    int iCode = 0;
+    try {
+        findMeters(settings, {}, dt9062list);
+    } catch (const AppCodeError& error) {
+        iCode = error.code();
+    }
+    EXPECT_EQ(iCode, ERR_NO_PORTS);
+    EXPECT_EQ(out.text(), "");
+}
+
+TEST(Startup, SearchListsTheMetersFoundWithTheirTrailingComma)
+{
+    PortDir ports;
+    PtyPair pty7;
+    PtyPair pty3;
+    ports.link(7, pty7.slavePath());
+    ports.link(3, pty3.slavePath());
+    const Frame frame = encodeFrame(Display{"1.5", "V", "DC", ""});
+    for (PtyPair* pPty : {&pty7, &pty3})
+        pPty->send(frame.data(), frame.size());
+
+    StreamCapture out(std::cout);
+    StreamCapture err(std::cerr);
+    RunSettings settings;
+    Dt9062List dt9062list;
+    findMeters(settings, {}, dt9062list);
+    releaseDt9062(dt9062list);
+    const std::string sErr = err.text();
+    const std::string sList = "DT-9062 gefunden an COM3, COM7, \n";
+    ASSERT_GE(sErr.size(), sList.size());
+    EXPECT_EQ(sErr.substr(sErr.size() - sList.size()), sList);
+    EXPECT_FALSE(settings.bComArg);
+}
+
+TEST(Startup, LogFileIsEmptiedAndGetsTheHeader)
+{
+    TempDir dir;
+    const std::string sPath = dir.file("log.txt");
+    std::ofstream(sPath) << "old content\n";
+
+    OneMeter one;
+    RunSettings settings;
+    std::strcpy(settings.sFilenameFormat, sPath.c_str());
+    std::strcpy(settings.sHeaderFormat, "Nr.\tWert{\t[#u]}");
+    std::ofstream logfile;
+    StreamCapture out(std::cout);
+    openLogfile(settings, one.dt9062list, logfile);
+    EXPECT_TRUE(settings.bFileoutput);
+    EXPECT_EQ(std::string(settings.sFilenameBuffer), sPath);
+    writeHeader(settings, one.dt9062list, logfile);
+    endRun(settings, logfile);
+
+    EXPECT_FALSE(settings.bFileoutput);
+    EXPECT_EQ(out.text(), "Nr.\tWert\t[V]\n");
+    EXPECT_EQ(readFile(sPath), "Nr.\tWert\t[V]\n");
+}
+
+TEST(Startup, SuppressedHeaderWritesNothing)
+{
+    OneMeter one;
+    RunSettings settings;
+    std::ofstream logfile;
+    StreamCapture out(std::cout);
+    for (const char* pHeader : {"-", "-x"}) {
+        std::strcpy(settings.sHeaderFormat, pHeader);
+        writeHeader(settings, one.dt9062list, logfile);
+    }
+    EXPECT_EQ(out.text(), "");
+}
+
+TEST(Startup, StarTakesTheBuiltInFileName)
+{
+    TempDir dir;
+    char sOldDir[4096];
+    ASSERT_NE(getcwd(sOldDir, sizeof sOldDir), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+
+    OneMeter one;
+    RunSettings settings;
+    std::strcpy(settings.sFilenameFormat, "*abc");
+    std::ofstream logfile;
+    openLogfile(settings, one.dt9062list, logfile);
+    const std::string sName = settings.sFilenameBuffer;
+    dir.file(sName);
+    endRun(settings, logfile);
+    ASSERT_EQ(chdir(sOldDir), 0);
+
+    // dt9062_yyyymmdd_hhmmss.txt
+    ASSERT_EQ(sName.size(), 26u) << sName;
+    EXPECT_EQ(sName.substr(0, 7), "dt9062_");
+    EXPECT_EQ(sName[15], '_');
+    EXPECT_EQ(sName.substr(22), ".txt");
+    EXPECT_STREQ(settings.sFilenameFormat, "dt9062_#d(yyyymmdd)_#t(hhmmss).txt");
+}
+
+TEST(Startup, LogFileNameMustFitItsBuffer)
+{
+    TempDir dir;
+    OneMeter one;
+    const std::string sFolder = dir.path() + "/";
+    // #t expands to 8 characters: the name grows by 6.
+    const struct {
+        std::size_t iExpanded;
+        bool bAccepted;
+    } cases[] = {{159, true}, {160, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iExpanded);
+        const std::string sFormat =
+            sFolder + std::string(c.iExpanded - sFolder.size() - 8, 'x') + "#t";
+        ASSERT_LT(sFormat.size(), RunSettings::FILENAME_SIZE);
+        RunSettings settings;
+        std::strcpy(settings.sFilenameFormat, sFormat.c_str());
+        std::ofstream logfile;
+        const std::string sError =
+            errorText<AppTextError>([&] { openLogfile(settings, one.dt9062list, logfile); });
+        if (c.bAccepted) {
+            EXPECT_EQ(sError, "");
+            EXPECT_EQ(std::strlen(settings.sFilenameBuffer), c.iExpanded);
+            dir.file(settings.sFilenameBuffer + sFolder.size());
+            endRun(settings, logfile);
+        } else {
+            EXPECT_EQ(sError, "Name der Log-Datei zu lang (h\x94" "chstens 159 Zeichen).");
+            EXPECT_FALSE(settings.bFileoutput);
+        }
+    }
+}
+
+TEST(Startup, LogFileThatCannotBeOpenedRaisesCode1)
+{
+    OneMeter one;
+    RunSettings settings;
+    std::strcpy(settings.sFilenameFormat, "/nonexistent-folder/log.txt");
+    std::ofstream logfile;
+    int iCode = 0;
+    try {
+        openLogfile(settings, one.dt9062list, logfile);
+    } catch (const AppCodeError& error) {
+        iCode = error.code();
+    }
+    EXPECT_EQ(iCode, ERR_LOGFILE_OPEN);
+    EXPECT_FALSE(settings.bFileoutput);
+}
+
+TEST(Startup, HeaderThatCannotBeWrittenRaisesCode2)
+{
+    OneMeter one;
+    RunSettings settings;
+    std::strcpy(settings.sFilenameFormat, "/dev/full");
+    std::ofstream logfile;
+    StreamCapture out(std::cout);
+    openLogfile(settings, one.dt9062list, logfile);
+    int iCode = 0;
+    try {
+        writeHeader(settings, one.dt9062list, logfile);
+    } catch (const AppCodeError& error) {
+        iCode = error.code();
+    }
+    EXPECT_EQ(iCode, ERR_LOGFILE_WRITE);
+    endRun(settings, logfile);
+    EXPECT_FALSE(logfile.is_open());
+}
+
+TEST(Startup, EndOfRunInSingleLineModeEndsTheConsoleLine)
+{
+    RunSettings settings;
+    std::ofstream logfile;
+    StreamCapture out(std::cout);
+    endRun(settings, logfile);
+    EXPECT_EQ(out.text(), "");
+    settings.bSingleLine = true;
+    endRun(settings, logfile);
+    EXPECT_EQ(out.text(), "\n");
+}

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+#include "statusline.h"
+#include "streamcapture.h"
+
+namespace {
+
+const std::string CYCLE = "|/-\\";
+
+char successor(char c)
+{
+    return CYCLE[(CYCLE.find(c) + 1) % CYCLE.size()];
+}
+
+}  // namespace
+
+TEST(CarriageReturn, WritesEightBlanksAndEightyBackspacesUnflushedOnOutputOnly)
+{
+    StreamCapture out(std::cout);
+    StreamCapture err(std::cerr);
+    carriageReturn();
+    EXPECT_EQ(out.text(), std::string(8, ' ') + std::string(80, '\b'));
+    EXPECT_EQ(err.text(), "");
+}
+
+TEST(Progresschar, TurnsThroughBarSlashHyphenBackslash)
+{
+    // The position carries over from earlier calls in this process, so the
+    // cycle is checked from wherever it stands.
+    char cLast = progresschar();
+    ASSERT_NE(CYCLE.find(cLast), std::string::npos);
+    for (int i = 0; i < 8; ++i) {
+        const char c = progresschar();
+        EXPECT_EQ(c, successor(cLast)) << "call " << i;
+        cLast = c;
+    }
+}
+
+TEST(StatusClock, DrawsOneSpinnerStepOnErrorStreamAndReadsTheClock)
+{
+    const char cBefore = progresschar();
+    StreamCapture out(std::cout);
+    StreamCapture err(std::cerr);
+
+    const time_t tLow = std::time(nullptr);
+    const time_t tResult = time(nullptr, true);
+    time_t tStored = 0;
+    const time_t tResult2 = time(&tStored, true);
+    const time_t tHigh = std::time(nullptr);
+
+    EXPECT_GE(tResult, tLow);
+    EXPECT_LE(tResult2, tHigh);
+    EXPECT_EQ(tStored, tResult2);
+    const char c1 = successor(cBefore);
+    const char c2 = successor(c1);
+    EXPECT_EQ(err.text(), (std::string{'\b', c1, '\b', c2}));
+    EXPECT_EQ(out.text(), "");
+}

@@ -1,0 +1,173 @@
+#include "consolerun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& action)
+{
+    throw std::runtime_error(action + ": " + std::strerror(errno));
+}
+
+using Clock = std::chrono::steady_clock;
+
+int msLeft(Clock::time_point tEnd)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& sPortDir,
+                       const std::string& sWorkDir, const std::string& sLocale)
+{
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (openpty(&iMaster, &iSlave, nullptr, nullptr, &size) != 0)
+        fail("openpty");
+    fcntl(iMaster, F_SETFD, FD_CLOEXEC);
+    fcntl(iSlave, F_SETFD, FD_CLOEXEC);
+    termios tio{};
+    if (tcgetattr(iSlave, &tio) != 0)
+        fail("tcgetattr");
+    tio.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    if (tcsetattr(iSlave, TCSANOW, &tio) != 0 || tcgetattr(iSlave, &tBefore) != 0)
+        fail("tcsetattr");
+
+    // Everything the child needs is made before fork: after it, only
+    // async-signal-safe calls.
+    std::vector<std::string> argStrings{"tallyvolt"};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> envStrings{"TALLYVOLT_PORTS=" + sPortDir, "LC_ALL=" + sLocale,
+                                        "TZ=UTC"};
+    std::vector<char*> argv;
+    for (std::string& s : argStrings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    pid = fork();
+    if (pid < 0)
+        fail("fork");
+    if (pid == 0) {
+        if (setsid() < 0 || ioctl(iSlave, TIOCSCTTY, 0) != 0 || dup2(iSlave, 0) < 0
+            || dup2(iSlave, 1) < 0 || dup2(iSlave, 2) < 0 || chdir(sWorkDir.c_str()) != 0)
+            _exit(126);
+        execve(TALLYVOLT_BIN, argv.data(), envp.data());
+        _exit(127);
+    }
+}
+
+ConsoleRun::~ConsoleRun()
+{
+    if (pid > 0 && iStatus == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(iMaster);
+    close(iSlave);
+}
+
+void ConsoleRun::readConsole(int timeoutMs)
+{
+    pollfd pfd{iMaster, POLLIN, 0};
+    if (poll(&pfd, 1, timeoutMs) <= 0 || !(pfd.revents & POLLIN))
+        return;
+    char buf[4096];
+    ssize_t n = read(iMaster, buf, sizeof buf);
+    if (n > 0)
+        sOutput.append(buf, static_cast<size_t>(n));
+}
+
+bool ConsoleRun::waitFor(const std::string& text, int timeoutMs)
+{
+    const auto tEnd = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (sOutput.find(text) == std::string::npos) {
+        if (msLeft(tEnd) == 0)
+            return false;
+        readConsole(msLeft(tEnd));
+    }
+    return true;
+}
+
+void ConsoleRun::type(const std::string& keys)
+{
+    if (write(iMaster, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+        fail("type on the console");
+}
+
+void ConsoleRun::signal(int sig)
+{
+    if (kill(pid, sig) != 0)
+        fail("kill");
+}
+
+int ConsoleRun::waitExit(int timeoutMs)
+{
+    const auto tEnd = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (iStatus == -1) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            iStatus = status;
+            break;
+        }
+        if (msLeft(tEnd) == 0)
+            return -1;
+        readConsole(20);
+    }
+    // The slave stays open here, so the master never reports the end:
+    // what the program wrote last is whatever arrives promptly.
+    size_t nBefore;
+    do {
+        nBefore = sOutput.size();
+        readConsole(50);
+    } while (sOutput.size() != nBefore);
+    return iStatus;
+}
+
+termios ConsoleRun::settingsNow() const
+{
+    termios tio{};
+    tcgetattr(iSlave, &tio);
+    return tio;
+}
+
+std::string ConsoleRun::unreadInput()
+{
+    // Canonical input shows nothing before a line end; switching it off
+    // makes a single waiting key readable, and TCSANOW keeps it.
+    termios tio = settingsNow();
+    tio.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    tcsetattr(iSlave, TCSANOW, &tio);
+    std::string sInput;
+    char buf[64];
+    ssize_t n;
+    while ((n = read(iSlave, buf, sizeof buf)) > 0)
+        sInput.append(buf, static_cast<size_t>(n));
+    return sInput;
+}
+
+bool sameSettings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag
+           && a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}

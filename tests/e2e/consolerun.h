@@ -1,0 +1,60 @@
+#ifndef TALLYVOLT_TEST_CONSOLERUN_H
+#define TALLYVOLT_TEST_CONSOLERUN_H
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+// The program running in a console of its own: a new session whose
+// controlling terminal is a fresh pseudo-terminal, standard input, output
+// and error all on it, as in a terminal window. The test plays the user on
+// the master side and keeps the slave open too, to look at the terminal's
+// settings and at what waits unread in its input.
+//
+// Output processing keeps everything but ONLCR, so what the test reads is
+// exactly the bytes the program wrote ("\n" stays "\n").
+class ConsoleRun {
+public:
+    // Starts the program with args (argv[0] excluded) in workDir. The
+    // environment is exactly TALLYVOLT_PORTS=portDir, LC_ALL=locale, TZ=UTC.
+    ConsoleRun(const std::vector<std::string>& args, const std::string& sPortDir,
+               const std::string& sWorkDir, const std::string& sLocale = "C");
+    // Kills the program if it still runs.
+    ~ConsoleRun();
+    ConsoleRun(const ConsoleRun&) = delete;
+    ConsoleRun& operator=(const ConsoleRun&) = delete;
+
+    // Reads the console until its whole output holds text, at most
+    // timeoutMs; true when it does.
+    bool waitFor(const std::string& text, int timeoutMs);
+    // Everything the program has written to the console so far.
+    const std::string& output() const { return sOutput; }
+    // Keys typed on the keyboard.
+    void type(const std::string& keys);
+    void signal(int sig);
+    // Waits for the end of the program, reading the console meanwhile;
+    // the wait status, or -1 when it still runs after timeoutMs.
+    int waitExit(int timeoutMs);
+
+    termios settingsBefore() const { return tBefore; }
+    termios settingsNow() const;
+    // What waits unread in the terminal's input, once the program is gone.
+    std::string unreadInput();
+
+private:
+    void readConsole(int timeoutMs);
+
+    int iMaster = -1;
+    int iSlave = -1;
+    pid_t pid = -1;
+    int iStatus = -1;
+    termios tBefore{};
+    std::string sOutput;
+};
+
+// The terminal settings that matter for a console, compared field by field.
+bool sameSettings(const termios& a, const termios& b);
+
+#endif

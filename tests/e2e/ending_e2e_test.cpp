@@ -1,0 +1,91 @@
+// How a run ends: a key press, which the program leaves unread, and the
+// signals, which end it the same way and then with their own status. In
+// every case the log keeps its lines and the terminal its settings.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "e2efixture.h"
+
+namespace {
+
+using EndingE2e = E2eTest;
+
+const std::vector<std::string> METER_3 = {"--rate", "10", "--meter", "3=1.234,V,DC"};
+const std::vector<std::string> NUMBERED_RUN = {"COM3", "-i", "0", "-f", "log.txt",
+                                               "-h", "Kopf", "-l", "#n"};
+
+TEST_F(EndingE2e, KeyEndsTheRunAndStaysUnread)
+{
+    startMeters(METER_3);
+    auto console = run(NUMBERED_RUN);
+    ASSERT_TRUE(console->waitFor("\n2\n", START_MS)) << console->output();
+
+    // While the run lasts, a single key is visible without Enter and not
+    // echoed, and Ctrl+C still raises its signal.
+    const termios tDuring = console->settingsNow();
+    EXPECT_EQ(tDuring.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_NE(tDuring.c_lflag & ISIG, 0u);
+
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
+    EXPECT_EQ(console->unreadInput(), "k");
+    const std::string sShown = after(console->output(), STARS);
+    EXPECT_EQ(sShown.find('k'), std::string::npos) << "echoed: " << sShown;
+    EXPECT_EQ(work.read("log.txt"), sShown);
+}
+
+TEST_F(EndingE2e, KeyTypedDuringTheSearchEndsTheRunBeforeAnyLine)
+{
+    PtyPair silent;
+    ports.link(2, silent.slavePath());
+    startMeters(METER_3);
+    auto console = run({"COM2", "COM3", "-f", "log.txt", "-h", "Kopf"});
+    // The silent port's probe takes its two seconds; the key comes in them.
+    ASSERT_TRUE(console->waitFor(SEARCH, START_MS)) << console->output();
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_EQ(after(console->output(), STARS), "Kopf\n");
+    EXPECT_EQ(work.read("log.txt"), "Kopf\n");
+    EXPECT_EQ(console->unreadInput(), "k");
+    EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
+}
+
+struct SignalCase {
+    const char* sName;
+    int iSignal;
+    bool bTyped;  // Ctrl+C on the keyboard rather than kill
+};
+
+class SignalEndsTheRun : public E2eTest, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalEndsTheRun, LikeAKeyThenWithItsStatus)
+{
+    startMeters(METER_3);
+    auto console = run(NUMBERED_RUN);
+    ASSERT_TRUE(console->waitFor("\n2\n", START_MS)) << console->output();
+    if (GetParam().bTyped)
+        console->type("\x03");
+    else
+        console->signal(GetParam().iSignal);
+
+    EXPECT_TRUE(killedBy(console->waitExit(EXIT_MS), GetParam().iSignal));
+    EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
+    // Every line shown is in the log, which was closed properly.
+    const std::string sShown = after(console->output(), STARS);
+    EXPECT_EQ(sShown.compare(0, 7, "Kopf\n1\n"), 0) << sShown;
+    EXPECT_EQ(sShown.back(), '\n');
+    EXPECT_EQ(work.read("log.txt"), sShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, SignalEndsTheRun,
+                         testing::Values(SignalCase{"CtrlC", SIGINT, true},
+                                         SignalCase{"Term", SIGTERM, false},
+                                         SignalCase{"HangUp", SIGHUP, false}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             return info.param.sName;
+                         });
+
+}  // namespace

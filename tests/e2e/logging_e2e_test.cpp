@@ -1,0 +1,206 @@
+// Header and data lines as the console shows them and the log file keeps
+// them, the file name, single-line mode, and the errors of a running log.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <regex>
+
+#include "consoletext.h"
+#include "e2efixture.h"
+
+namespace {
+
+using LoggingE2e = E2eTest;
+
+const std::vector<std::string> METERS_3_7 = {"--rate", "10", "--meter", "3=1.234,V,DC",
+                                             "--meter", "7=-0.5,mV,AC,hold"};
+
+// Templates without clock tags, so every byte is known in advance.
+const std::vector<std::string> FIXED_TEMPLATES = {"-h", "Nr.{\t#p [#u]}", "-l",
+                                                  "#n{\t#v(6,3) #u #c #i}"};
+const std::string FIXED_HEADER = "Nr.\tCOM3 [V]\tCOM7 [mV]\n";
+
+std::string fixedLine(int n)
+{
+    return std::to_string(n) + "\t 1,234 V DC \t-0,500 mV AC hold\n";
+}
+
+std::string fixedLines(int iFirst, int iLast)
+{
+    std::string s;
+    for (int n = iFirst; n <= iLast; ++n)
+        s += fixedLine(n);
+    return s;
+}
+
+int countLines(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(LoggingE2e, ConsoleAndLogFileHoldTheSameLines)
+{
+    startMeters(METERS_3_7);
+    auto console = run(with({"COM3", "COM7", "-i", "0", "-f", "log.txt"}, FIXED_TEMPLATES));
+    ASSERT_TRUE(console->waitFor(fixedLine(3), START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    const std::string out = console->output();
+    EXPECT_NE(out.find(ANNOUNCEMENT + "Log-Datei: log.txt\n" + STARS), std::string::npos) << out;
+    const std::string sShown = after(out, STARS);
+    const int nLines = countLines(sShown) - 1;
+    ASSERT_GE(nLines, 3);
+    EXPECT_EQ(sShown, FIXED_HEADER + fixedLines(1, nLines));
+    // Only header and data lines, each with its line end.
+    EXPECT_EQ(work.read("log.txt"), sShown);
+}
+
+TEST_F(LoggingE2e, DefaultTemplates)
+{
+    startMeters({"--meter", "3=1.5,V,DC", "--meter", "5=0.154,mV"});
+    auto console = run({});
+    ASSERT_TRUE(console->waitFor("\n2\t", START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    const std::string sShown = after(console->output(), STARS);
+    static const std::regex EXPECTED(
+        "Start am [1-3]?[0-9]\\.1?[0-9]\\.20[0-9][0-9] um [0-2][0-9]:[0-5][0-9]:[0-5][0-9] Uhr\n"
+        "Nr\\.\tZeit\t\tCOM3 \\[V\\]\tCOM5 \\[mV\\]\t\n"
+        "1\t00:00:0[0-9]\t  1\\.5\t\t0\\.154\t\t\n"
+        "2\t00:00:0[0-9]\t  1\\.5\t\t0\\.154\t\t\n"
+        "([0-9]+\t00:00:0[0-9]\t  1\\.5\t\t0\\.154\t\t\n)*");
+    EXPECT_TRUE(std::regex_match(sShown, EXPECTED)) << sShown;
+}
+
+TEST_F(LoggingE2e, DashSuppressesTheHeader)
+{
+    startMeters(METERS_3_7);
+    auto console = run({"COM3", "COM7", "-i", "0", "-f", "log.txt", "-h", "-x",
+                        "-l", FIXED_TEMPLATES[3]});
+    ASSERT_TRUE(console->waitFor(fixedLine(1), START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    const std::string sShown = after(console->output(), STARS);
+    EXPECT_EQ(sShown, fixedLines(1, countLines(sShown)));
+    EXPECT_EQ(work.read("log.txt"), sShown);
+}
+
+TEST_F(LoggingE2e, StarNamesTheFileByDateAndTime)
+{
+    startMeters(METERS_3_7);
+    const time_t tBefore = std::time(nullptr);
+    auto console = run(with({"COM3", "-f", "*"}, FIXED_TEMPLATES));
+    ASSERT_TRUE(console->waitFor(STARS, START_MS)) << console->output();
+    const time_t tAfter = std::time(nullptr);
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    std::smatch match;
+    const std::string out = console->output();
+    ASSERT_TRUE(std::regex_search(out, match, std::regex("Log-Datei: (dt9062_[0-9]{8}_[0-9]{6}\\.txt)\n")))
+        << out;
+    const std::string sName = match[1];
+    bool bInRun = false;
+    for (time_t t = tBefore; t <= tAfter; ++t) {
+        char sExpected[40];
+        std::strftime(sExpected, sizeof sExpected, "dt9062_%Y%m%d_%H%M%S.txt", std::gmtime(&t));
+        bInRun = bInRun || sName == sExpected;
+    }
+    EXPECT_TRUE(bInRun) << sName;
+    EXPECT_EQ(work.read(sName), after(out, STARS));
+}
+
+TEST_F(LoggingE2e, SingleLineRedrawsInPlace)
+{
+    startMeters(METERS_3_7);
+    auto console = run(with({"COM3", "COM7", "-s", "-i", "0", "-f", "log.txt"}, FIXED_TEMPLATES));
+    std::string sThird = fixedLine(3);
+    sThird.pop_back();
+    ASSERT_TRUE(console->waitFor(sThird, START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    const std::string sLog = work.read("log.txt");
+    const int nLines = countLines(sLog) - 1;
+    ASSERT_GE(nLines, 3);
+    EXPECT_EQ(sLog, FIXED_HEADER + fixedLines(1, nLines));
+    // Each line drawn over the one before, and one line end at the end.
+    std::string sDrawn = FIXED_HEADER;
+    for (int n = 1; n <= nLines; ++n) {
+        std::string sLine = fixedLine(n);
+        sLine.pop_back();
+        sDrawn += BACK_TO_START + sLine;
+    }
+    EXPECT_EQ(after(console->output(), STARS), sDrawn + "\n");
+}
+
+TEST_F(LoggingE2e, TimeOutAfterMeterFallsSilentKeepsTheLog)
+{
+    startMeters(METERS_3_7);
+    auto console = run(with({"COM3", "COM7", "-i", "0", "-f", "log.txt"}, FIXED_TEMPLATES));
+    ASSERT_TRUE(console->waitFor(fixedLine(2), START_MS)) << console->output();
+    meters->toggleSilence();
+    const auto tSilent = std::chrono::steady_clock::now();
+    const std::string sError = "\nTimeout; Keine Messdaten empfangen.\n";
+    ASSERT_TRUE(console->waitFor(sError, 10000)) << console->output();
+    const double dWaited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tSilent).count();
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+
+    // More than 5 whole clock seconds after the last frame, which came at
+    // most one frame period (0.1 s) from the silencing, and not much more.
+    EXPECT_GT(dWaited, 4.8);
+    EXPECT_LT(dWaited, 8.0);
+    const std::string sShown = after(console->output(), STARS);
+    const int nLines = countLines(sShown) - 3;
+    ASSERT_GE(nLines, 2);
+    EXPECT_EQ(sShown, FIXED_HEADER + fixedLines(1, nLines) + sError);
+    EXPECT_EQ(work.read("log.txt"), FIXED_HEADER + fixedLines(1, nLines));
+}
+
+TEST_F(LoggingE2e, FailedLogWriteIsAnError)
+{
+    startMeters(METERS_3_7);
+    auto console = run(with({"COM3", "COM7", "-f", "/dev/full"}, FIXED_TEMPLATES));
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    EXPECT_EQ(after(console->output(), "Log-Datei: /dev/full\n" + STARS),
+              FIXED_HEADER + "\nFehler beim Schreiben in Log-Datei\n");
+}
+
+TEST_F(LoggingE2e, Utf8ConsoleGetsConvertedTextLogKeepsCodePage850)
+{
+    startMeters({"--meter", "3=21.5,degC"});
+    auto console = run({"COM3", "-i", "0", "-f", "log.txt", "-h", "#p [#u]", "-l", "#v #u"},
+                       "C.UTF-8");
+    ASSERT_TRUE(console->waitFor("21.5 \xc2\xb0" "C\n", START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    const std::string sLog = work.read("log.txt");
+    const int nLines = countLines(sLog) - 1;
+    ASSERT_GE(nLines, 1);
+    std::string sExpected = "COM3 [\xf8" "C]\n";
+    for (int n = 0; n < nLines; ++n)
+        sExpected += "21.5 \xf8" "C\n";
+    EXPECT_EQ(sLog, sExpected);
+
+    // What a console in code page 850 would have shown, in UTF-8.
+    const std::string out = withoutSpinner(console->output());
+    EXPECT_NE(out.find(cp850ToUtf8("Datenlogger f\x81r Digitalmultimeter")), std::string::npos);
+    EXPECT_EQ(out.substr(bannerEnd(out)),
+              SEARCH + BACK_TO_START
+                  + cp850ToUtf8(ANNOUNCEMENT + "Log-Datei: log.txt\n" + STARS + sExpected));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// From the banner to the first data line: which ports are searched, which
+// meters are found and in which order, and the errors on the way.
+
+#include <gtest/gtest.h>
+
+#include "e2efixture.h"
+
+namespace {
+
+using StartupE2e = E2eTest;
+
+const std::vector<std::string> METER_3 = {"--meter", "3=1.234,V,DC"};
+const std::vector<std::string> METERS_3_7 = {"--rate", "10", "--meter", "7=-0.5,mV,AC,hold",
+                                             "--meter", "3=1.234,V,DC"};
+
+TEST_F(StartupE2e, BannerThenNoPortsAtAll)
+{
+    auto console = run({});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    const std::string& out = console->output();
+    EXPECT_EQ(out, expectBanner(out) + "\nKeine COM-Ports gefunden!\n");
+}
+
+TEST_F(StartupE2e, PortsWithoutMetersAreNotMeters)
+{
+    PtyPair silent;
+    ports.link(2, silent.slavePath());
+    ports.plainFile(5);  // no terminal: not a port at all
+    auto console = run({});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    const std::string out = withoutSpinner(console->output());
+    EXPECT_EQ(out, expectBanner(out) + SEARCH + BACK_TO_START
+                       + "\nKein Multimeter DT-9062 gefunden.\n");
+    // The probe of the silent port turned the spinner for its two seconds.
+    EXPECT_GT(console->output().size() - out.size(), 2u);
+}
+
+TEST_F(StartupE2e, SearchListsMetersInPortOrder)
+{
+    startMeters(METERS_3_7);
+    auto console = run({"-h", "-"});
+    ASSERT_TRUE(console->waitFor(STARS, START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    const std::string out = withoutSpinner(console->output());
+    EXPECT_EQ(out.substr(0, out.find(STARS) + STARS.size()),
+              expectBanner(out) + SEARCH + BACK_TO_START + "DT-9062 gefunden an COM3, COM7, \n"
+                  + ANNOUNCEMENT + STARS);
+}
+
+TEST_F(StartupE2e, MixedCaseWordIsNoPortArgument)
+{
+    startMeters(METERS_3_7);
+    auto console = run({"Com7", "-h", "-"});
+    ASSERT_TRUE(console->waitFor(STARS, START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_NE(console->output().find("DT-9062 gefunden an COM3, COM7, \n"), std::string::npos);
+}
+
+TEST_F(StartupE2e, PortArgumentsKeepTheOrderTyped)
+{
+    startMeters(METERS_3_7);
+    auto console = run({"COM7", "COM3"});
+    ASSERT_TRUE(console->waitFor("\t\n", START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    const std::string out = withoutSpinner(console->output());
+    // Each named port is probed on its own line; no list of found meters.
+    EXPECT_EQ(out.substr(0, out.find(STARS) + STARS.size()),
+              expectBanner(out) + SEARCH + BACK_TO_START + SEARCH + BACK_TO_START + ANNOUNCEMENT
+                  + STARS);
+    EXPECT_NE(after(out, STARS).find("\nNr.\tZeit\t\tCOM7 [mV]\tCOM3 [V]\t\n"), std::string::npos)
+        << out;
+}
+
+// A port argument that names no usable port ends the run before any search.
+struct BadPortCase {
+    const char* sName;
+    std::vector<std::string> args;
+    std::string sAfterBanner;
+};
+
+class BadPortArgument : public E2eTest, public testing::WithParamInterface<BadPortCase> {};
+
+TEST_P(BadPortArgument, EndsTheRunWithItsWord)
+{
+    startMeters(METER_3);
+    auto console = run(GetParam().args);
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    const std::string out = withoutSpinner(console->output());
+    EXPECT_EQ(out, expectBanner(out) + GetParam().sAfterBanner);
+    EXPECT_FALSE(work.has("COMlog.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, BadPortArgument,
+    testing::Values(
+        BadPortCase{"Missing", {"COM4"}, "\nCOM4 existiert nicht.\n"},
+        // The first word holds the port with its meter.
+        BadPortCase{"Twice", {"COM3", "COM3"}, SEARCH + BACK_TO_START + "\nCOM3 existiert nicht.\n"},
+        // An option argument that starts like a port word is one.
+        BadPortCase{"InOptionArgument", {"-f", "COMlog.txt", "COM3"},
+                    "\nCOMlog.txt existiert nicht.\n"}),
+    [](const testing::TestParamInfo<BadPortCase>& info) { return info.param.sName; });
+
+TEST_F(StartupE2e, UnknownOptionShowsHelpAndRunGoesOn)
+{
+    startMeters(METER_3);
+    auto console = run({"-x", "COM3", "-h", "-", "-l", "#n"});
+    const std::string sPrompt = "Dr\x81" "cken Sie eine beliebige Taste . . .";
+    ASSERT_TRUE(console->waitFor(sPrompt, START_MS)) << console->output();
+    // The help waits for its key and does not search meanwhile.
+    EXPECT_FALSE(console->waitFor(SEARCH, 300));
+    console->type(" ");
+    ASSERT_TRUE(console->waitFor(STARS + "1\n", START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    const std::string out = console->output();
+    const std::string sBanner = expectBanner(out);
+    ASSERT_EQ(out.compare(0, sBanner.size(), sBanner), 0);
+    // The parser's own diagnostic, in its own words, on a line of its own.
+    const size_t iDiagnostic = sBanner.size();
+    const size_t iHelp = out.find('\n', iDiagnostic) + 1;
+    EXPECT_EQ(out.compare(iDiagnostic, 11, "tallyvolt: "), 0) << out;
+    EXPECT_NE(out.substr(iDiagnostic, iHelp - iDiagnostic).find('x'), std::string::npos);
+    const std::string sHelp = work.read("tallyvolthelp.txt");
+    ASSERT_FALSE(sHelp.empty());
+    EXPECT_EQ(out.substr(iHelp, sHelp.size() + sPrompt.size() + 1 + SEARCH.size()),
+              sHelp + sPrompt + "\n" + SEARCH);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include "linetemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <sstream>
+#include <string>
+
+#include "apperror.h"
+#include "berlintime.h"
+#include "comport.h"
+#include "frameencoder.h"
+#include "ptypair.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+time_t tClock;
+time_t fixedClock()
+{
+    return tClock;
+}
+
+// Meters that show what a test gives them; tags outside a block refer to
+// the first one added. Every expansion runs on 5 March 2024 at 9:05:07.
+class LineTemplateTest : public BerlinTime {
+protected:
+    void SetUp() override
+    {
+        BerlinTime::SetUp();
+        tClock = MARCH_5_2024_090507;
+    }
+
+    Dt9062& addMeter(const Display& display)
+    {
+        meters.emplace_back();
+        Dt9062& meter = meters.back();
+        Frame frame = encodeFrame(display);
+        EXPECT_TRUE(meter.setFrame(frame.data()));
+        meter.setStarttime(tClock - 65);
+        meterList.push_back(&meter);
+        return meter;
+    }
+
+    // The whole output, NULs included.
+    std::string expand(const char* pTemplate, bool* pbReachedEnd = nullptr)
+    {
+        std::ostringstream ss;
+        bool bReachedEnd = parseLine(ss, pTemplate, meterList.begin(), meterList.end(), fixedClock);
+        if (pbReachedEnd != nullptr)
+            *pbReachedEnd = bReachedEnd;
+        return ss.str();
+    }
+
+    std::list<Dt9062> meters;
+    Dt9062List meterList;
+};
+
+struct ExpansionCase {
+    const char* pTemplate;
+    std::string text;
+    bool bReachedEnd;
+};
+
+// One meter showing 12.34 V DC with the annunciator Auto, started 65 s ago.
+const ExpansionCase ONE_METER_CASES[] = {
+    {"", "\0"s, true},
+    {"Wert (a) [b]: ok", "Wert (a) [b]: ok\0"s, true},
+    // Number formats
+    {"#v", "12.34\0"s, true},
+    {"#v(7)", "  12.34\0"s, true},
+    {"#v(8,3)", "  12,340\0"s, true},
+    {"#v(.0)V", "12V\0"s, true},
+    {"#v()", "12.34\0"s, true},
+    {"#v(x)", "12.34x)\0"s, true},
+    {"#v(8.2", "   12.34\0"s, true},
+    {"#v(8.2 V", "   12.34 V\0"s, true},
+    {"#v(", "12.34\0"s, true},
+    // Tags without a format leave a parenthesis as plain text.
+    {"#u(5)", "V(5)\0"s, true},
+    {"#c/#i", "DC/Auto\0"s, true},
+    // Time and date formats: the longest that fits wins.
+    {"#t", "09:05:07\0"s, true},
+    {"#t(hh)", "09:05:07hh)\0"s, true},
+    {"#t(hh:mm)", "09:05\0"s, true},
+    {"#t(hh:mm:ss)", "09:05:07\0"s, true},
+    {"#t(hh:mm", "09:05\0"s, true},
+    {"#d", "5.3.2024\0"s, true},
+    {"#d(yymmdd)", "240305\0"s, true},
+    {"dt9062_#d(yyyymmdd)_#t(hhmmss).txt", "dt9062_20240305_090507.txt\0"s, true},
+    {"#e", "00:01:05\0"s, true},
+    {"#e(h:mm)", "0:01\0"s, true},
+    // Escapes
+    {"a\\nb\\tc", "a\nb\tc\0"s, true},
+    {"a\\\\b\\xc", "abc\0"s, true},
+    {"a\\", "a\0"s, true},
+    {"\\{a\\}", "a\0"s, true},
+    // A '}' outside a block ends the text.
+    {"a}b", "a\0"s, false},
+    {"}", "\0"s, false},
+    // Running numbers: each #n advances the meter's counter.
+    {"#n #n(3) #n(.2)", "1   2 3.00\0"s, true},
+};
+
+// Three meters: 1.5 V DC, 0.154 A AC, -12.34 mV DC.
+const ExpansionCase THREE_METER_CASES[] = {
+    {"{#v;}", "1.5;0.154;-12.34;\0"s, true},
+    {"{#u }end", "V A mV end\0"s, true},
+    {"<{#v}|{#u}>", "<1.50.154-12.34|VAmV>\0"s, true},
+    {"{}x", "x\0"s, true},
+    {"{#c(#v) }", "DC(1.5) AC(0.154) DC(-12.34) \0"s, true},
+    // Outside a block #n numbers through the first meter only; inside, each
+    // meter has its own count.
+    {"#n {#n }#n", "1 2 1 1 3\0"s, true},
+    // An unclosed block takes the rest of the template, once per meter, each
+    // repetition ending with a NUL.
+    {"x{#u;", "xV;\0A;\0mV;\0"s, true},
+    {"{", "\0\0\0"s, true},
+    {"#v{", "1.5\0\0\0"s, true},
+    // Outside the language; what matters is that they end, and the same way
+    // every time. Blocks do not nest: a '{' inside one is plain text.
+    {"{a{b}c}d", "a{ba{ba{bc\0"s, false},
+    {"{#v\\}|}tail", "1.5|0.154|-12.34||\0"s, false},
+};
+
+TEST_F(LineTemplateTest, ExpandsTagsFormatsAndEscapes)
+{
+    addMeter({"12.34", "V", "DC", "Auto"});
+    for (const ExpansionCase& c : ONE_METER_CASES) {
+        SCOPED_TRACE(c.pTemplate);
+        meters.front().setAscendingNumber(0);
+        bool bReachedEnd = !c.bReachedEnd;
+        EXPECT_EQ(expand(c.pTemplate, &bReachedEnd), c.text);
+        EXPECT_EQ(bReachedEnd, c.bReachedEnd);
+    }
+}
+
+TEST_F(LineTemplateTest, RepeatsBlocksForEveryMeterInListOrder)
+{
+    addMeter({"1.5", "V", "DC", ""});
+    addMeter({"0.154", "A", "AC", ""});
+    addMeter({"-12.34", "mV", "DC", ""});
+    for (const ExpansionCase& c : THREE_METER_CASES) {
+        SCOPED_TRACE(c.pTemplate);
+        for (Dt9062& meter : meters)
+            meter.setAscendingNumber(0);
+        bool bReachedEnd = !c.bReachedEnd;
+        EXPECT_EQ(expand(c.pTemplate, &bReachedEnd), c.text);
+        EXPECT_EQ(bReachedEnd, c.bReachedEnd);
+    }
+}
+
+TEST_F(LineTemplateTest, RunningNumbersGoOnFromExpansionToExpansion)
+{
+    addMeter({"1.5", "V", "DC", ""});
+    addMeter({"0.154", "A", "AC", ""});
+    // A header that uses up a number of the first meter.
+    EXPECT_EQ(expand("Nr. #n"), "Nr. 1\0"s);
+    EXPECT_EQ(expand("#n{ #n}"), "2 3 1\0"s);
+    EXPECT_EQ(expand("#n{ #n}"), "4 5 2\0"s);
+}
+
+TEST_F(LineTemplateTest, IllegalTagCarriesTheRestOfTheTemplate)
+{
+    addMeter({"1.5", "V", "DC", ""});
+    addMeter({"0.154", "A", "AC", ""});
+    struct ErrorCase {
+        const char* pTemplate;
+        const char* pMessage;
+        std::string written;  // what stays in the stream
+    };
+    const ErrorCase cases[] = {
+        {"#x(5) rest", "illegal tag (5) rest", ""},
+        {"value #", "illegal tag ", "value "},
+        {"##v", "illegal tag v", ""},
+        {"#V", "illegal tag ", ""},
+        {"#}x", "illegal tag x", ""},
+        {"{#v #Q}x", "illegal tag }x", "1.5 "},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.pTemplate);
+        std::ostringstream ss;
+        try {
+            parseLine(ss, c.pTemplate, meterList.begin(), meterList.end(), fixedClock);
+            ADD_FAILURE() << "no error";
+        } catch (const AppTextError& error) {
+            EXPECT_STREQ(error.text(), c.pMessage);
+        }
+        EXPECT_EQ(ss.str(), c.written);
+    }
+}
+
+TEST_F(LineTemplateTest, EachTimeTagReadsTheClock)
+{
+    addMeter({"1.5", "V", "DC", ""});
+    static int iCalls;
+    iCalls = 0;
+    ClockFn ticking = [] { return MARCH_5_2024_090507 + iCalls++; };
+    std::ostringstream ss;
+    parseLine(ss, "#t #e #d(yymmdd) #t", meterList.begin(), meterList.end(), ticking);
+    EXPECT_EQ(ss.str(), "09:05:07 00:01:06 240305 09:05:10\0"s);
+    EXPECT_EQ(iCalls, 4);
+}
+
+// The built-in templates over two meters on ports 3 and 5, as start-up and
+// the measurement loop use them: the data line goes again and again into
+// one stream, rewound before each line.
+TEST_F(LineTemplateTest, ExpandsTheDefaultHeaderAndDataLine)
+{
+    PortDir portDir;
+    PtyPair pty3;
+    PtyPair pty5;
+    portDir.link(3, pty3.slavePath());
+    portDir.link(5, pty5.slavePath());
+    ComPort port3;
+    ComPort port5;
+    ASSERT_TRUE(port3.open(3));
+    ASSERT_TRUE(port5.open(5));
+    addMeter({"1.5", "V", "DC", ""}).connect(port3);
+    addMeter({"0.154", "A", "DC", ""}).connect(port5);
+
+    EXPECT_EQ(expand("Start am #d um #t Uhr\nNr.\tZeit\t\t{#p [#u]\t}"),
+              "Start am 5.3.2024 um 09:05:07 Uhr\nNr.\tZeit\t\tCOM3 [V]\tCOM5 [A]\t\0"s);
+
+    const char* pLine = "#n\t#e\t{#v(5)\t\t}";
+    std::ostringstream ss;
+    parseLine(ss, pLine, meterList.begin(), meterList.end(), fixedClock);
+    EXPECT_EQ(ss.str(), "1\t00:01:05\t  1.5\t\t0.154\t\t\0"s);
+
+    Frame frame = encodeFrame({"2", "V", "DC", ""});
+    meters.front().setFrame(frame.data());
+    ++tClock;
+    ss.seekp(0);
+    parseLine(ss, pLine, meterList.begin(), meterList.end(), fixedClock);
+    EXPECT_STREQ(ss.str().c_str(), "2\t00:01:06\t    2\t\t0.154\t\t");
+
+    port3.close();
+    port5.close();
+}
+
+} // namespace

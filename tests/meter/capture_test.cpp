@@ -1,0 +1,167 @@
+#include "comport.h"
+#include "dt9062.h"
+#include "frameencoder.h"
+#include "ptypair.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes frameOf(const Display& display)
+{
+    Frame frame = encodeFrame(display);
+    return Bytes(frame.begin(), frame.end());
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Bytes VOLTS = frameOf({"1.234", "V", "DC", "Auto"});
+const Bytes OHMS = frameOf({"-56.78", "kOhm", "", "hold"});
+
+// A meter on a pseudo-terminal, reached through the port folder like a real
+// port.
+class Capture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ports.link(5, pty.slavePath());
+        ASSERT_TRUE(port.open(5)) << port.getComErrorString();
+        ASSERT_TRUE(port.init(2400, 8, 0, 0)) << port.getComErrorString();
+        meter.connect(port);
+    }
+    void TearDown() override { port.close(); }
+
+    void expectVolts()
+    {
+        EXPECT_DOUBLE_EQ(meter.value(), 1.234);
+        EXPECT_STREQ(meter.unit(), "V");
+        EXPECT_STREQ(meter.current(), "DC");
+        EXPECT_STREQ(meter.info(), "Auto");
+    }
+
+    PortDir ports;
+    PtyPair pty;
+    ComPort port;
+    Dt9062 meter;
+};
+
+TEST_F(Capture, WholeFrame)
+{
+    pty.send(VOLTS);
+    time_t tBefore = time(nullptr);
+    ASSERT_TRUE(meter.measure());
+    EXPECT_GE(meter.measuretime(), tBefore);
+    EXPECT_LE(meter.measuretime(), time(nullptr));
+    expectVolts();
+    EXPECT_EQ(meter.getPort(), 5);
+    EXPECT_EQ(meter.comport(), &port);
+    // Capturing does not count.
+    EXPECT_EQ(meter.ascendingNumber(), 1);
+}
+
+TEST_F(Capture, FindsTheStartAfterStrayBytes)
+{
+    const struct {
+        const char* sWhat;
+        Bytes prelude;
+    } cases[] = {
+        {"the tail of a frame", Bytes(OHMS.begin() + 5, OHMS.end())},
+        {"all but the first byte", Bytes(OHMS.begin() + 1, OHMS.end())},
+        {"foreign bytes", {0x55, 0xAA, 0xFF, 0x3C, 0x80, 0x01}},
+        {"63 bytes, one short of the bound", Bytes(Dt9062::MAX_DROPPED - 1, 0x55)},
+    };
+    for (const auto& c : cases) {
+        pty.send(c.prelude + VOLTS);
+        EXPECT_TRUE(meter.measure()) << c.sWhat;
+        expectVolts();
+    }
+}
+
+TEST_F(Capture, SpoiltFrameKeepsThePreviousResults)
+{
+    Bytes missing8 = Bytes(OHMS.begin(), OHMS.begin() + 7) + Bytes(OHMS.begin() + 8, OHMS.end());
+    Bytes repeated1 = OHMS;
+    repeated1.insert(repeated1.begin(), OHMS[0]);
+    Bytes zero5 = OHMS;
+    zero5[4] = 0x00;
+    Bytes foreign10 = OHMS;
+    foreign10[9] = 0x1A;
+    const struct {
+        const char* sWhat;
+        Bytes stream;
+    } cases[] = {
+        {"byte 7 followed by byte 9", missing8},
+        {"byte 1 twice", repeated1},
+        {"a 0 in place of byte 5", zero5},
+        {"a frame start in place of byte 10", foreign10},
+        {"a frame cut after byte 7, then silence", Bytes(OHMS.begin(), OHMS.begin() + 7)},
+    };
+    for (const auto& c : cases) {
+        pty.send(VOLTS);
+        ASSERT_TRUE(meter.measure());
+        time_t tCaptured = meter.measuretime();
+
+        pty.send(c.stream);
+        EXPECT_FALSE(meter.measure()) << c.sWhat;
+        expectVolts();
+        EXPECT_EQ(meter.measuretime(), tCaptured);
+
+        // What is left of the spoilt frame is skipped by the next search.
+        pty.send(VOLTS);
+        EXPECT_TRUE(meter.measure()) << "after " << c.sWhat;
+        expectVolts();
+    }
+}
+
+TEST_F(Capture, SilentPortGivesUpAfterOneReadTimeOut)
+{
+    double tStart = monotonicMs();
+    EXPECT_FALSE(meter.measure());
+    double dElapsed = monotonicMs() - tStart;
+    EXPECT_GE(dElapsed, 55.0);
+    EXPECT_LT(dElapsed, 300.0);
+    EXPECT_EQ(meter.value(), 0.0);
+    EXPECT_STREQ(meter.unit(), "");
+    EXPECT_EQ(meter.measuretime(), 0);
+}
+
+TEST_F(Capture, ChatterWithoutFrameStartEndsAtTheBound)
+{
+    // 200 bytes that are never a frame start, each telling its place.
+    Bytes chatter;
+    for (int i = 0; i < 200; ++i)
+        chatter.push_back(static_cast<unsigned char>(0x20 + i));
+    pty.send(chatter + VOLTS);
+
+    double tStart = monotonicMs();
+    EXPECT_FALSE(meter.measure());
+    // It gave up on the bytes at hand, without waiting for a silence.
+    EXPECT_LT(monotonicMs() - tStart, 55.0);
+    EXPECT_EQ(port.readByte(), 0x20 + Dt9062::MAX_DROPPED);
+    EXPECT_EQ(meter.measuretime(), 0);
+}
+
+TEST(CaptureUnconnected, NeverConnectedChangesNothing)
+{
+    Dt9062 meter;
+    meter.setAscendingNumber(7);
+    EXPECT_FALSE(meter.measure());
+    EXPECT_EQ(meter.comport(), nullptr);
+    EXPECT_EQ(meter.value(), 0.0);
+    EXPECT_STREQ(meter.unit(), "");
+    EXPECT_STREQ(meter.current(), "");
+    EXPECT_STREQ(meter.info(), "");
+    EXPECT_EQ(meter.measuretime(), 0);
+    EXPECT_EQ(meter.ascendingNumber(), 8);
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+#include "comport.h"
+#include "dt9062.h"
+#include "frameencoder.h"
+#include "ptypair.h"
+#include "simoptions.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// dt9062sim as a child process, ended (and waited for) at the latest when
+// the object goes.
+class SimProcess {
+public:
+    explicit SimProcess(std::vector<std::string> args)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        args.insert(args.begin(), DT9062SIM);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int iResult = posix_spawn(&pid, DT9062SIM, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        iOut = fds[0];
+        if (iResult != 0) {
+            pid = -1;
+            throw std::runtime_error("spawn dt9062sim");
+        }
+    }
+    ~SimProcess()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(iOut);
+    }
+
+    // The "comN DEVICE" lines up to "ready", as port number -> device.
+    std::map<int, std::string> waitReady()
+    {
+        std::map<int, std::string> devices;
+        std::string line;
+        pollfd pfd{iOut, POLLIN, 0};
+        while (poll(&pfd, 1, 5000) > 0) {
+            char c;
+            if (read(iOut, &c, 1) != 1)
+                break;
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line == "ready")
+                return devices;
+            int iPort = 0;
+            char sDevice[256];
+            if (std::sscanf(line.c_str(), "com%d %255s", &iPort, sDevice) == 2)
+                devices[iPort] = sDevice;
+            line.clear();
+        }
+        ADD_FAILURE() << "dt9062sim did not get ready";
+        return devices;
+    }
+
+    void signal(int iSignal) { kill(pid, iSignal); }
+
+    // The exit status after SIGTERM, or -1 when it did not end in time.
+    int stop()
+    {
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 200; ++i) {
+            int iStatus = 0;
+            if (waitpid(pid, &iStatus, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid = -1;
+    int iOut = -1;
+};
+
+bool exists(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool measureWithin(Dt9062& meter, double dMs)
+{
+    double tEnd = monotonicMs() + dMs;
+    while (monotonicMs() < tEnd) {
+        if (meter.measure())
+            return true;
+    }
+    return false;
+}
+
+class ComPortGuard {
+public:
+    explicit ComPortGuard(int iPort)
+    {
+        bOpen = port.open(iPort) && port.init(2400, 8, 0, 0);
+    }
+    ~ComPortGuard()
+    {
+        if (bOpen)
+            port.close();
+    }
+    ComPort port;
+    bool bOpen = false;
+};
+
+TEST(Simulator, PlaysMetersUntilTerminated)
+{
+    PortDir ports;
+    SimProcess sim({"--link", ports.path(), "--rate", "max", "--meter", "7=1.234,V,DC,Auto",
+                    "--meter", "12=-0L,mV,AC,hold,Batt"});
+    std::map<int, std::string> devices = sim.waitReady();
+    ASSERT_EQ(devices.size(), 2u);
+    for (const auto& device : devices) {
+        char target[256] = {};
+        std::string link = ports.path() + "/com" + std::to_string(device.first);
+        ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << link;
+        EXPECT_EQ(device.second, target);
+    }
+
+    {
+        ComPortGuard seven(7);
+        ASSERT_TRUE(seven.bOpen) << seven.port.getComErrorString();
+        Dt9062 meter;
+        meter.connect(seven.port);
+        ASSERT_TRUE(measureWithin(meter, 2000));
+        EXPECT_DOUBLE_EQ(meter.value(), 1.234);
+        EXPECT_STREQ(meter.unit(), "V");
+        EXPECT_STREQ(meter.current(), "DC");
+        EXPECT_STREQ(meter.info(), "Auto");
+
+        ComPortGuard twelve(12);
+        ASSERT_TRUE(twelve.bOpen) << twelve.port.getComErrorString();
+        meter.connect(twelve.port);
+        ASSERT_TRUE(measureWithin(meter, 2000));
+        EXPECT_EQ(meter.value(), -INFINITY);
+        EXPECT_STREQ(meter.unit(), "mV");
+        EXPECT_STREQ(meter.current(), "AC");
+        EXPECT_STREQ(meter.info(), "hold Batt");
+    }
+
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_FALSE(exists(ports.path() + "/com7"));
+    EXPECT_FALSE(exists(ports.path() + "/com12"));
+}
+
+TEST(Simulator, SpoilsFramesOnRequest)
+{
+    const Frame f = encodeFrame({"-5.678", "kOhm", "", "Diode"});
+    const std::vector<unsigned char> good(f.begin(), f.end());
+    const std::vector<unsigned char> prefix(f.begin(), f.begin() + 7);
+    const std::vector<unsigned char> suffix(f.begin() + 8, f.end());
+    const struct {
+        const char* sFault;
+        std::vector<unsigned char> spoilt;
+    } cases[] = {
+        {"garbage:2", [&] {
+             std::vector<unsigned char> v = {0x55, 0xAA, 0xFF, 0x3C};
+             v.insert(v.end(), good.begin(), good.end());
+             return v;
+         }()},
+        {"drop:2", [&] {
+             std::vector<unsigned char> v = prefix;
+             v.insert(v.end(), suffix.begin(), suffix.end());
+             return v;
+         }()},
+        {"repeat:2", [&] {
+             std::vector<unsigned char> v = good;
+             v.insert(v.begin(), good[0]);
+             return v;
+         }()},
+        {"cut:2", prefix},
+    };
+    for (const auto& c : cases) {
+        PortDir ports;
+        SimProcess sim({"--link", ports.path(), "--rate", "max", "--fault", c.sFault,
+                        "--meter", "3=-5.678,kOhm,Diode"});
+        sim.waitReady();
+        ComPortGuard three(3);
+        ASSERT_TRUE(three.bOpen) << three.port.getComErrorString();
+
+        // Every second frame is spoilt. Until the port was opened the
+        // simulator threw its bytes away, so the stream starts with either.
+        std::vector<unsigned char> cycle = good;
+        cycle.insert(cycle.end(), c.spoilt.begin(), c.spoilt.end());
+        std::vector<unsigned char> received;
+        double tEnd = monotonicMs() + 3000;
+        while (received.size() < 3 * cycle.size() && monotonicMs() < tEnd) {
+            if (unsigned char byte = three.port.readByte())
+                received.push_back(byte);
+        }
+        auto cycleFrom = [&](std::size_t iStart) {
+            std::vector<unsigned char> expected;
+            for (std::size_t i = 0; i < received.size(); ++i)
+                expected.push_back(cycle[(iStart + i) % cycle.size()]);
+            return expected;
+        };
+        EXPECT_EQ(received.size(), 3 * cycle.size()) << c.sFault;
+        EXPECT_TRUE(received == cycleFrom(0) || received == cycleFrom(good.size())) << c.sFault;
+    }
+}
+
+TEST(Simulator, FallsSilentAndSpeaksAgainOnSignal)
+{
+    PortDir ports;
+    SimProcess sim({"--link", ports.path(), "--rate", "max", "--silent-after", "0", "--meter", "4=230,V,AC"});
+    sim.waitReady();
+    ComPortGuard four(4);
+    ASSERT_TRUE(four.bOpen) << four.port.getComErrorString();
+    Dt9062 meter;
+    meter.connect(four.port);
+    EXPECT_FALSE(measureWithin(meter, 300));
+
+    sim.signal(SIGUSR1);
+    ASSERT_TRUE(measureWithin(meter, 2000));
+    EXPECT_EQ(meter.value(), 230);
+
+    sim.signal(SIGUSR1);
+    usleep(150000);
+    while (four.port.readByte() != 0) {
+    }
+    EXPECT_FALSE(measureWithin(meter, 300));
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST(Simulator, EndsAfterItsDuration)
+{
+    PortDir ports;
+    SimProcess sim({"--link", ports.path(), "--duration", "0.2", "--meter", "9=1"});
+    sim.waitReady();
+    EXPECT_TRUE(exists(ports.path() + "/com9"));
+    double tEnd = monotonicMs() + 3000;
+    while (exists(ports.path() + "/com9") && monotonicMs() < tEnd)
+        usleep(10000);
+    EXPECT_FALSE(exists(ports.path() + "/com9"));
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST(SimOptions, CommandLines)
+{
+    const struct {
+        std::vector<const char*> args;
+        bool bGood;
+        double dPeriod;
+    } cases[] = {
+        {{"--meter", "3=1.234,V"}, true, 0.4},
+        {{"--meter=3=1.234,V", "--rate", "2"}, true, 0.5},
+        {{"--rate=max", "--meter", "3=1"}, true, 14.0 / 240.0},
+        {{"--rate", "17", "--meter", "3=1"}, true, 1.0 / 17.0},
+        {{"--meter", "3@/dev/null=1", "--fault", "cut:3", "--fault", "drop"}, true, 0.4},
+        {{}, false, 0},
+        {{"--meter", "3=1", "--meter", "3=2"}, false, 0},
+        {{"--meter", "0=1"}, false, 0},
+        {{"--meter", "255=1"}, false, 0},
+        {{"--meter", "3@=1"}, false, 0},
+        {{"--meter", "3"}, false, 0},
+        {{"--meter", "3=1", "--rate", "18"}, false, 0},
+        {{"--meter", "3=1", "--rate", "0"}, false, 0},
+        {{"--meter", "3=1", "--duration", "-1"}, false, 0},
+        {{"--meter", "3=1", "--fault", "noise"}, false, 0},
+        {{"--meter", "3=1", "--fault", "cut:0"}, false, 0},
+        {{"--meter", "3=1", "--frobnicate", "x"}, false, 0},
+        {{"--meter", "3=1", "--link"}, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv = {const_cast<char*>("dt9062sim")};
+        std::string shown;
+        for (const char* arg : c.args) {
+            argv.push_back(const_cast<char*>(arg));
+            shown += std::string(" ") + arg;
+        }
+        SimOptions options;
+        std::string error;
+        bool bGood = parseSimOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(bGood, c.bGood) << shown << ": " << error;
+        if (bGood && c.bGood) {
+            EXPECT_DOUBLE_EQ(options.dPeriod, c.dPeriod) << shown;
+        }
+        if (!bGood) {
+            EXPECT_FALSE(error.empty()) << shown;
+        }
+    }
+
+    SimOptions options;
+    std::vector<char*> argv = {const_cast<char*>("dt9062sim"), const_cast<char*>("--meter"),
+                               const_cast<char*>("5@/dev/null=1"), const_cast<char*>("--fault"),
+                               const_cast<char*>("repeat:4")};
+    std::string error;
+    ASSERT_TRUE(parseSimOptions(static_cast<int>(argv.size()), argv.data(), options, error));
+    ASSERT_EQ(options.meters.size(), 1u);
+    EXPECT_EQ(options.meters[0].iPort, 5);
+    EXPECT_EQ(options.meters[0].sDevice, "/dev/null");
+    ASSERT_EQ(options.faults.size(), 1u);
+    EXPECT_EQ(options.faults[0].kind, SimFault::REPEAT);
+    EXPECT_EQ(options.faults[0].iEvery, 4);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#ifndef TALLYVOLT_SIMOPTIONS_H
+#define TALLYVOLT_SIMOPTIONS_H
+
+#include "simscript.h"
+
+#include <string>
+#include <vector>
+
+// On a 2400 baud line with start and stop bit a byte takes 10 bits.
+constexpr double BYTE_SECONDS = 10.0 / 2400.0;
+
+struct SimFault {
+    enum Kind { GARBAGE, DROP, REPEAT, CUT };
+    Kind kind;
+    long iEvery;  // spoils frames number iEvery, 2 * iEvery, ...
+};
+
+struct SimMeter {
+    int iPort = 0;
+    std::string sDevice;  // empty: a new pseudo-terminal
+    SimScript script;
+};
+
+struct SimOptions {
+    std::vector<SimMeter> meters;
+    std::string sLinkDir;
+    double dPeriod = 0.4;      // seconds from one frame start to the next
+    double dDuration = 0;      // 0: until a signal
+    double dSilentAfter = -1;  // below 0: never
+    std::vector<SimFault> faults;
+    bool bHelp = false;
+};
+
+// False with a message in error for a command line that makes no sense.
+bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);
+const char* simUsage();
+
+#endif

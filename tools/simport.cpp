@@ -1,0 +1,177 @@
+#include "simport.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Raw 8N1 at 2400 baud, as the meter's line is.
+void makeRaw(int fd)
+{
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    cfsetispeed(&tio, B2400);
+    cfsetospeed(&tio, B2400);
+    tcsetattr(fd, TCSANOW, &tio);
+}
+
+std::string failure(const std::string& action)
+{
+    return action + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+SimPort::SimPort(SimPort&& other) noexcept
+    : meter(std::move(other.meter)), sDevice(std::move(other.sDevice)), sLink(std::move(other.sLink)),
+      iOut(other.iOut), iSlave(other.iSlave), bytes(std::move(other.bytes)), iNext(other.iNext),
+      tNextByte(other.tNextByte), tNextFrame(other.tNextFrame), iFrame(other.iFrame)
+{
+    other.sLink.clear();
+    other.iOut = -1;
+    other.iSlave = -1;
+}
+
+SimPort::~SimPort()
+{
+    if (!sLink.empty()) {
+        char target[PATH_MAX];
+        ssize_t n = readlink(sLink.c_str(), target, sizeof target - 1);
+        if (n >= 0 && sDevice.compare(0, std::string::npos, target, static_cast<std::size_t>(n)) == 0)
+            unlink(sLink.c_str());
+    }
+    if (iSlave >= 0)
+        close(iSlave);
+    if (iOut >= 0)
+        close(iOut);
+}
+
+bool SimPort::open(const std::string& sLinkDir, std::string& error)
+{
+    if (meter.sDevice.empty()) {
+        char name[PATH_MAX];
+        if (openpty(&iOut, &iSlave, name, nullptr, nullptr) != 0) {
+            error = failure("open a pseudo-terminal");
+            return false;
+        }
+        sDevice = name;
+        fcntl(iOut, F_SETFD, FD_CLOEXEC);
+        fcntl(iSlave, F_SETFD, FD_CLOEXEC);
+        fcntl(iOut, F_SETFL, fcntl(iOut, F_GETFL) | O_NONBLOCK);
+        makeRaw(iSlave);
+    } else {
+        sDevice = meter.sDevice;
+        iOut = ::open(sDevice.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (iOut < 0) {
+            error = failure("open " + sDevice);
+            return false;
+        }
+        if (isatty(iOut))
+            makeRaw(iOut);
+    }
+
+    if (!sLinkDir.empty()) {
+        std::string link = sLinkDir + "/com" + std::to_string(meter.iPort);
+        // A link left by a simulator that was killed is replaced; anything
+        // else in its place is not ours to remove.
+        struct stat st {};
+        if (lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            unlink(link.c_str());
+        if (symlink(sDevice.c_str(), link.c_str()) != 0) {
+            error = failure("link " + link);
+            return false;
+        }
+        sLink = link;
+    }
+    return true;
+}
+
+bool SimPort::send(double tNow, double dElapsed, bool bSpeak, const SimOptions& options)
+{
+    for (;;) {
+        while (iNext < bytes.size() && tNextByte <= tNow) {
+            if (!write(bytes[iNext++]))
+                return false;
+            tNextByte += BYTE_SECONDS;
+        }
+        if (iNext < bytes.size() || !bSpeak || tNow < tNextFrame)
+            return true;
+        startFrame(tNow, dElapsed, options);
+    }
+}
+
+double SimPort::nextEvent(bool bSpeak) const
+{
+    if (iNext < bytes.size())
+        return tNextByte;
+    return bSpeak ? tNextFrame : INFINITY;
+}
+
+void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options)
+{
+    // After a pause (silence, a stalled machine) the meter just starts
+    // again; it does not make up for the frames it missed.
+    if (tNow - tNextFrame > options.dPeriod)
+        tNextFrame = tNow;
+    dropUnheldInput();
+    Frame frame = encodeFrame(meter.script.displayAt(dElapsed));
+    ++iFrame;
+    bool bSpoil[4] = {};
+    for (const SimFault& fault : options.faults)
+        bSpoil[fault.kind] = bSpoil[fault.kind] || iFrame % fault.iEvery == 0;
+
+    bytes.clear();
+    if (bSpoil[SimFault::GARBAGE])
+        bytes.insert(bytes.end(), {0x55, 0xAA, 0xFF, 0x3C});
+    bytes.push_back(frame[0]);
+    if (bSpoil[SimFault::REPEAT])
+        bytes.push_back(frame[0]);
+    bytes.insert(bytes.end(), frame.begin() + 1, frame.begin() + 7);
+    if (!bSpoil[SimFault::CUT]) {
+        if (!bSpoil[SimFault::DROP])
+            bytes.push_back(frame[7]);
+        bytes.insert(bytes.end(), frame.begin() + 8, frame.end());
+    }
+    iNext = 0;
+    tNextByte = tNextFrame;
+    tNextFrame += options.dPeriod;
+}
+
+void SimPort::dropUnheldInput()
+{
+    // A real port that no program holds open receives nothing, while a
+    // pseudo-terminal keeps it all for whoever opens it next: minutes of old
+    // frames. A program that opens a port as the logger does marks it
+    // exclusive; as long as no one has, what waits unread is thrown away.
+    // A reader of its own kind gets no less: it took each byte as it came.
+    int iExclusive = 0;
+    if (iSlave >= 0 && ioctl(iSlave, TIOCGEXCL, &iExclusive) == 0 && iExclusive == 0)
+        tcflush(iSlave, TCIFLUSH);
+}
+
+bool SimPort::write(unsigned char byte)
+{
+    // The signals are blocked outside the wait, so no write is interrupted.
+    if (::write(iOut, &byte, 1) == 1)
+        return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+        return false;
+    if (iSlave < 0)
+        return true;  // a device that does not keep up loses the byte
+    // Nobody has read for a long time: drop the stale input, as an overrun
+    // would, so a reader that comes later starts with current frames.
+    tcflush(iSlave, TCIFLUSH);
+    return ::write(iOut, &byte, 1) == 1 || errno == EAGAIN || errno == EWOULDBLOCK;
+}

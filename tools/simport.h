@@ -1,0 +1,49 @@
+#ifndef TALLYVOLT_SIMPORT_H
+#define TALLYVOLT_SIMPORT_H
+
+#include "simoptions.h"
+
+#include <string>
+#include <vector>
+
+// The line of one simulated meter: its device (a pseudo-terminal or a given
+// path), its link in the ports folder, and the frame in flight.
+class SimPort {
+public:
+    explicit SimPort(const SimMeter& meter) : meter(meter) {}
+    SimPort(SimPort&& other) noexcept;
+    SimPort(const SimPort&) = delete;
+    SimPort& operator=(const SimPort&) = delete;
+    SimPort& operator=(SimPort&&) = delete;
+    // Removes the link (when it still points here) and closes the device.
+    ~SimPort();
+
+    bool open(const std::string& sLinkDir, std::string& error);
+    const std::string& device() const { return sDevice; }
+
+    void start(double tNow) { tNextFrame = tNow; }
+    // Sends the bytes that are due by tNow. A frame in flight is finished
+    // even when bSpeak is false; a new one starts only while bSpeak holds.
+    // False when writing failed for another reason than a full buffer.
+    bool send(double tNow, double dElapsed, bool bSpeak, const SimOptions& options);
+    // When send has something to do next.
+    double nextEvent(bool bSpeak) const;
+
+private:
+    void startFrame(double tNow, double dElapsed, const SimOptions& options);
+    void dropUnheldInput();
+    bool write(unsigned char byte);
+
+    SimMeter meter;
+    std::string sDevice;
+    std::string sLink;
+    int iOut = -1;    // pty master or the given device
+    int iSlave = -1;  // kept open so no byte is lost before a reader comes
+    std::vector<unsigned char> bytes;
+    std::size_t iNext = 0;
+    double tNextByte = 0;
+    double tNextFrame = 0;
+    long iFrame = 0;
+};
+
+#endif

@@ -1,0 +1,114 @@
+#include "simscript.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr long MAX_UNITS = 9999;  // four digit places
+
+// Reads a decimal number that the four digit places can show; iDecimals
+// receives the count of places after its point.
+bool readFixed(const std::string& text, long& iUnits, int& iDecimals)
+{
+    std::string::size_type point = text.find('.');
+    iDecimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+    char* end = nullptr;
+    double dValue = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || iDecimals > 3)
+        return false;
+    iUnits = std::lround(dValue * std::pow(10.0, iDecimals));
+    return std::labs(iUnits) <= MAX_UNITS;
+}
+
+}  // namespace
+
+bool SimScript::parse(const std::string& text, std::string& error)
+{
+    std::vector<Step> parsed;
+    double dTotal = 0.0;
+    std::string::size_type start = 0;
+    for (;;) {
+        std::string::size_type end = text.find(';', start);
+        Step step;
+        if (!parseStep(text.substr(start, end == std::string::npos ? end : end - start), step, error))
+            return false;
+        dTotal += step.dSeconds;
+        parsed.push_back(step);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    steps = std::move(parsed);
+    dCycle = dTotal;
+    return true;
+}
+
+bool SimScript::parseStep(const std::string& text, Step& step, std::string& error)
+{
+    std::string display = text;
+    std::string::size_type at = text.rfind('@');
+    if (at != std::string::npos) {
+        display = text.substr(0, at);
+        std::string seconds = text.substr(at + 1);
+        char* end = nullptr;
+        step.dSeconds = std::strtod(seconds.c_str(), &end);
+        if (seconds.empty() || *end != '\0' || !(step.dSeconds > 0.0) || std::isinf(step.dSeconds)) {
+            error = "\"" + text + "\": the seconds of a step must be a number above 0";
+            return false;
+        }
+    }
+
+    if (display.compare(0, 5, "ramp:") == 0) {
+        std::string::size_type comma = display.find(',');
+        std::string ramp = display.substr(5, comma == std::string::npos ? comma : comma - 5);
+        std::string::size_type colon = ramp.find(':');
+        int iStepDecimals = 0;
+        step.bRamp = true;
+        if (colon == std::string::npos || !readFixed(ramp.substr(0, colon), step.iStartUnits, step.iDecimals)
+            || !readFixed(ramp.substr(colon + 1), step.iStepUnits, iStepDecimals)
+            || iStepDecimals > step.iDecimals) {
+            error = "\"" + text + "\": a ramp is ramp:START:STEP, both fitting four places, "
+                                  "STEP with no more decimals than START";
+            return false;
+        }
+        step.iStepUnits = std::lround(step.iStepUnits * std::pow(10.0, step.iDecimals - iStepDecimals));
+        // Stands in for the digits while the rest of the display is checked.
+        display = rampDigits(step, 0) + (comma == std::string::npos ? "" : display.substr(comma));
+    }
+    return parseDisplay(display, step.display, error);
+}
+
+std::string SimScript::rampDigits(const Step& step, long iRound)
+{
+    if (step.iStepUnits != 0) {
+        long iLimit = step.iStepUnits > 0 ? MAX_UNITS - step.iStartUnits : step.iStartUnits + MAX_UNITS;
+        iRound %= iLimit / std::labs(step.iStepUnits) + 1;
+    }
+    long iUnits = step.iStartUnits + iRound * step.iStepUnits;
+    std::string digits = std::to_string(std::labs(iUnits));
+    if (step.iDecimals > 0) {
+        std::string::size_type iWidth = static_cast<std::string::size_type>(step.iDecimals) + 1;
+        if (digits.size() < iWidth)
+            digits.insert(0, iWidth - digits.size(), '0');
+        digits.insert(digits.size() - static_cast<std::string::size_type>(step.iDecimals), ".");
+    }
+    return (iUnits < 0 ? "-" : "") + digits;
+}
+
+Display SimScript::displayAt(double dElapsed) const
+{
+    double dRound = std::floor(dElapsed / dCycle);
+    double dInCycle = dElapsed - dRound * dCycle;
+    for (const Step& step : steps) {
+        if (dInCycle < step.dSeconds || &step == &steps.back()) {
+            if (!step.bRamp)
+                return step.display;
+            Display display = step.display;
+            display.digits = rampDigits(step, static_cast<long>(dRound));
+            return display;
+        }
+        dInCycle -= step.dSeconds;
+    }
+    return Display{};
+}

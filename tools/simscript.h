@@ -1,0 +1,38 @@
+#ifndef TALLYVOLT_SIMSCRIPT_H
+#define TALLYVOLT_SIMSCRIPT_H
+
+#include "frameencoder.h"
+
+#include <string>
+#include <vector>
+
+// What one simulated meter shows over time: steps "DISPLAY[@SECONDS]"
+// separated by ';', shown one after the other for their seconds (default 1)
+// and then again from the first. The digits of a step may be a ramp,
+// "ramp:START:STEP": it shows START the first time the step comes up and one
+// STEP more on each further round, keeping START's decimals, and starts over
+// at START when the next value would not fit the four places.
+class SimScript {
+public:
+    // False with a message in error when text is not a script.
+    bool parse(const std::string& text, std::string& error);
+    // The display shown dElapsed seconds after the start.
+    Display displayAt(double dElapsed) const;
+
+private:
+    struct Step {
+        Display display;
+        double dSeconds = 1.0;
+        bool bRamp = false;
+        long iStartUnits = 0;  // ramp values in units of the last decimal
+        long iStepUnits = 0;
+        int iDecimals = 0;
+    };
+    static bool parseStep(const std::string& text, Step& step, std::string& error);
+    static std::string rampDigits(const Step& step, long iRound);
+
+    std::vector<Step> steps;
+    double dCycle = 0.0;
+};
+
+#endif
