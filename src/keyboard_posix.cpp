@@ -18,7 +18,7 @@
 // The terminal is switched to non-canonical mode without echo so that a
 // single key is visible to poll() at once (canonical mode holds a line
 // until Enter) and does not scribble over the data lines. ISIG stays on,
-// so Ctrl+C and Ctrl+\ still raise their signals.
+// so Ctrl+C still ends the run through SIGINT.
 
 namespace {
 
@@ -83,8 +83,14 @@ void installHandlers()
         sigaddset(&sa.sa_mask, sig);
     sa.sa_flags = 0;
     sa.sa_handler = onStopSignal;
-    for (int sig : STOP_SIGNALS)
+    for (int sig : STOP_SIGNALS) {
+        // A signal ignored from the start stays ignored: nohup relies on
+        // it for SIGHUP, and a shell for SIGINT of a job started with &.
+        struct sigaction saOld {};
+        if (sigaction(sig, nullptr, &saOld) == 0 && saOld.sa_handler == SIG_IGN)
+            continue;
         sigaction(sig, &sa, nullptr);
+    }
     sa.sa_handler = onContinue;
     sigaction(SIGCONT, &sa, nullptr);
     bHandlers = true;

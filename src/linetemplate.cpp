@@ -10,8 +10,9 @@
 
 namespace {
 
-// The characters that end a run of plain text: tags, escapes, blocks. Inside
-// a block a '{' is plain text, because blocks do not nest.
+// The characters that end a run of plain text: tags, escapes, blocks. Blocks
+// do not nest, so inside one a '{' is plain text: nested repetition would
+// multiply with every level, and a template of braces alone would never end.
 const char* const STOPS_OUTSIDE = "#\\{}";
 const char* const STOPS_INSIDE = "#\\}";
 

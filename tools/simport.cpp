@@ -155,7 +155,8 @@ void SimPort::dropUnheldInput()
     // pseudo-terminal keeps it all for whoever opens it next: minutes of old
     // frames. A program that opens a port as the logger does marks it
     // exclusive; as long as no one has, what waits unread is thrown away.
-    // A reader of its own kind gets no less: it took each byte as it came.
+    // A reader that does not mark it loses nothing it was waiting for: it
+    // took each byte as it came.
     int iExclusive = 0;
     if (iSlave >= 0 && ioctl(iSlave, TIOCGEXCL, &iExclusive) == 0 && iExclusive == 0)
         tcflush(iSlave, TCIFLUSH);

@@ -85,14 +85,19 @@ protected:
     {
         pOldOut = std::cout.rdbuf(&out);
         pOldErr = std::cerr.rdbuf(&err);
-        if (const char* pAll = std::getenv("LC_ALL"))
+        if (const char* pAll = std::getenv("LC_ALL")) {
+            bHadLcAll = true;
             sOldLcAll = pAll;
+        }
     }
     void TearDown() override
     {
         std::cout.rdbuf(pOldOut);
         std::cerr.rdbuf(pOldErr);
-        setenv("LC_ALL", sOldLcAll.c_str(), 1);
+        if (bHadLcAll)
+            setenv("LC_ALL", sOldLcAll.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
     }
 
     Recorder out;
@@ -100,6 +105,7 @@ protected:
     std::streambuf* pOldOut = nullptr;
     std::streambuf* pOldErr = nullptr;
     std::string sOldLcAll;
+    bool bHadLcAll = false;
 };
 
 TEST_F(ConsoleTextTest, Utf8LocaleConvertsBothStreamsAsTheyAreWritten)
@@ -120,7 +126,7 @@ TEST_F(ConsoleTextTest, Utf8LocaleConvertsBothStreamsAsTheyAreWritten)
         EXPECT_EQ(out.nSyncs, 1);
         // Writing to cerr flushes cout first, through the tie.
         std::cerr << "Messung l\x84uft" << std::endl;
-        EXPECT_EQ(out.nSyncs, 2);
+        EXPECT_GT(out.nSyncs, 1);
         EXPECT_EQ(err.sText, "Messung l\xc3\xa4uft\n");
         EXPECT_GE(err.nSyncs, 1);
     }

@@ -31,7 +31,8 @@ int msLeft(Clock::time_point tEnd)
 }  // namespace
 
 ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& sPortDir,
-                       const std::string& sWorkDir, const std::string& sLocale)
+                       const std::string& sWorkDir, const std::string& sLocale,
+                       const std::string& sTypedAhead)
 {
     winsize size{};
     size.ws_row = 24;
@@ -62,6 +63,8 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& 
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
+    if (!sTypedAhead.empty())
+        type(sTypedAhead);
     pid = fork();
     if (pid < 0)
         fail("fork");
@@ -164,6 +167,12 @@ std::string ConsoleRun::unreadInput()
     while ((n = read(iSlave, buf, sizeof buf)) > 0)
         sInput.append(buf, static_cast<size_t>(n));
     return sInput;
+}
+
+void ConsoleRun::setSettings(const termios& tio)
+{
+    if (tcsetattr(iSlave, TCSANOW, &tio) != 0)
+        fail("tcsetattr");
 }
 
 bool sameSettings(const termios& a, const termios& b)

@@ -19,8 +19,10 @@ class ConsoleRun {
 public:
     // Starts the program with args (argv[0] excluded) in workDir. The
     // environment is exactly TALLYVOLT_PORTS=portDir, LC_ALL=locale, TZ=UTC.
+    // typedAhead is typed before the program starts.
     ConsoleRun(const std::vector<std::string>& args, const std::string& sPortDir,
-               const std::string& sWorkDir, const std::string& sLocale = "C");
+               const std::string& sWorkDir, const std::string& sLocale = "C",
+               const std::string& sTypedAhead = "");
     // Kills the program if it still runs.
     ~ConsoleRun();
     ConsoleRun(const ConsoleRun&) = delete;
@@ -41,7 +43,10 @@ public:
     termios settingsBefore() const { return tBefore; }
     termios settingsNow() const;
     // What waits unread in the terminal's input, once the program is gone.
+    // Changes the terminal's settings: compare them before.
     std::string unreadInput();
+    // Puts settings on the terminal, as a shell does when it takes it back.
+    void setSettings(const termios& tio);
 
 private:
     void readConsole(int timeoutMs);

@@ -8,6 +8,7 @@ const std::string SEARCH = "Suche DT-9062  ";
 const std::string BACK_TO_START = std::string(8, ' ') + std::string(80, '\b');
 const std::string ANNOUNCEMENT = "Messung l\x84uft, Beenden mit beliebiger Taste\n";
 const std::string STARS = std::string(53, '*') + "\n";
+const std::string STARS_LINE = "\n" + STARS;
 
 namespace {
 
@@ -66,6 +67,17 @@ std::string after(const std::string& output, const std::string& marker)
     return pos == std::string::npos ? std::string() : output.substr(pos + marker.size());
 }
 
+std::string untilRun(const std::string& output)
+{
+    size_t pos = output.find(STARS_LINE);
+    return pos == std::string::npos ? output : output.substr(0, pos + STARS_LINE.size());
+}
+
+std::string afterAnnouncement(const std::string& output)
+{
+    return after(output, STARS_LINE);
+}
+
 bool exitedWith(int status, int code)
 {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
@@ -82,7 +94,8 @@ void E2eTest::startMeters(const std::vector<std::string>& args)
 }
 
 std::unique_ptr<ConsoleRun> E2eTest::run(const std::vector<std::string>& args,
-                                         const std::string& sLocale)
+                                         const std::string& sLocale,
+                                         const std::string& sTypedAhead)
 {
-    return std::make_unique<ConsoleRun>(args, ports.path(), work.path(), sLocale);
+    return std::make_unique<ConsoleRun>(args, ports.path(), work.path(), sLocale, sTypedAhead);
 }

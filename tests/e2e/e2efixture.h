@@ -22,6 +22,9 @@ extern const std::string SEARCH;         // "Suche DT-9062  "
 extern const std::string BACK_TO_START;  // 8 blanks, 80 backspaces
 extern const std::string ANNOUNCEMENT;   // "Messung läuft, ...", line end
 extern const std::string STARS;          // 53 asterisks, line end
+// The line of stars seen from the line before: unlike STARS alone, not
+// found in the banner.
+extern const std::string STARS_LINE;
 
 // The five banner lines, each with its line end. The fourth, a notice in
 // the program's own words, is taken from output after its shape is checked.
@@ -33,6 +36,10 @@ size_t bannerEnd(const std::string& output);
 std::string withoutSpinner(const std::string& output);
 // What follows the first occurrence of marker, or "" when it is missing.
 std::string after(const std::string& output, const std::string& marker);
+// The console up to the end of the announcement (its line of stars), and
+// what follows it: header, data lines and errors of the run.
+std::string untilRun(const std::string& output);
+std::string afterAnnouncement(const std::string& output);
 
 bool exitedWith(int status, int code);
 bool killedBy(int status, int sig);
@@ -43,7 +50,8 @@ protected:
     // dt9062sim options after --link, e.g. {"--meter", "3=1.234,V,DC"}.
     void startMeters(const std::vector<std::string>& args);
     std::unique_ptr<ConsoleRun> run(const std::vector<std::string>& args,
-                                    const std::string& sLocale = "C");
+                                    const std::string& sLocale = "C",
+                                    const std::string& sTypedAhead = "");
 
     PortDir ports;
     WorkDir work;

@@ -32,25 +32,38 @@ TEST_F(EndingE2e, KeyEndsTheRunAndStaysUnread)
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
     EXPECT_EQ(console->unreadInput(), "k");
-    const std::string sShown = after(console->output(), STARS);
+    const std::string sShown = afterAnnouncement(console->output());
     EXPECT_EQ(sShown.find('k'), std::string::npos) << "echoed: " << sShown;
     EXPECT_EQ(work.read("log.txt"), sShown);
 }
 
-TEST_F(EndingE2e, KeyTypedDuringTheSearchEndsTheRunBeforeAnyLine)
+TEST_F(EndingE2e, KeyTypedAheadEndsTheRunBeforeAnyLine)
 {
-    PtyPair silent;
-    ports.link(2, silent.slavePath());
     startMeters(METER_3);
-    auto console = run({"COM2", "COM3", "-f", "log.txt", "-h", "Kopf"});
-    // The silent port's probe takes its two seconds; the key comes in them.
-    ASSERT_TRUE(console->waitFor(SEARCH, START_MS)) << console->output();
+    // Typed before the program switched the terminal: the key waits in the
+    // terminal's line buffer and must survive the switch.
+    auto console = run({"COM3", "-f", "log.txt", "-h", "Kopf"}, "C", "k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_EQ(afterAnnouncement(console->output()), "Kopf\n");
+    EXPECT_EQ(work.read("log.txt"), "Kopf\n");
+    EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
+    EXPECT_EQ(console->unreadInput(), "k");
+}
+
+TEST_F(EndingE2e, ContinuedRunTakesTheTerminalBack)
+{
+    startMeters(METER_3);
+    auto console = run(NUMBERED_RUN);
+    ASSERT_TRUE(console->waitFor("\n1\n", START_MS)) << console->output();
+    // Stopped, the job loses the terminal to the shell, which puts its own
+    // line-editing settings back; on its return the run must poll again.
+    console->signal(SIGSTOP);
+    console->setSettings(console->settingsBefore());
+    console->signal(SIGCONT);
     console->type("k");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
-    EXPECT_EQ(after(console->output(), STARS), "Kopf\n");
-    EXPECT_EQ(work.read("log.txt"), "Kopf\n");
-    EXPECT_EQ(console->unreadInput(), "k");
     EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
+    EXPECT_EQ(console->unreadInput(), "k");
 }
 
 struct SignalCase {
@@ -58,6 +71,11 @@ struct SignalCase {
     int iSignal;
     bool bTyped;  // Ctrl+C on the keyboard rather than kill
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << c.sName;
+}
 
 class SignalEndsTheRun : public E2eTest, public testing::WithParamInterface<SignalCase> {};
 
@@ -74,7 +92,7 @@ TEST_P(SignalEndsTheRun, LikeAKeyThenWithItsStatus)
     EXPECT_TRUE(killedBy(console->waitExit(EXIT_MS), GetParam().iSignal));
     EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
     // Every line shown is in the log, which was closed properly.
-    const std::string sShown = after(console->output(), STARS);
+    const std::string sShown = afterAnnouncement(console->output());
     EXPECT_EQ(sShown.compare(0, 7, "Kopf\n1\n"), 0) << sShown;
     EXPECT_EQ(sShown.back(), '\n');
     EXPECT_EQ(work.read("log.txt"), sShown);

@@ -57,7 +57,7 @@ TEST_F(LoggingE2e, ConsoleAndLogFileHoldTheSameLines)
 
     const std::string out = console->output();
     EXPECT_NE(out.find(ANNOUNCEMENT + "Log-Datei: log.txt\n" + STARS), std::string::npos) << out;
-    const std::string sShown = after(out, STARS);
+    const std::string sShown = afterAnnouncement(out);
     const int nLines = countLines(sShown) - 1;
     ASSERT_GE(nLines, 3);
     EXPECT_EQ(sShown, FIXED_HEADER + fixedLines(1, nLines));
@@ -73,7 +73,7 @@ TEST_F(LoggingE2e, DefaultTemplates)
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
 
-    const std::string sShown = after(console->output(), STARS);
+    const std::string sShown = afterAnnouncement(console->output());
     static const std::regex EXPECTED(
         "Start am [1-3]?[0-9]\\.1?[0-9]\\.20[0-9][0-9] um [0-2][0-9]:[0-5][0-9]:[0-5][0-9] Uhr\n"
         "Nr\\.\tZeit\t\tCOM3 \\[V\\]\tCOM5 \\[mV\\]\t\n"
@@ -91,7 +91,7 @@ TEST_F(LoggingE2e, DashSuppressesTheHeader)
     ASSERT_TRUE(console->waitFor(fixedLine(1), START_MS)) << console->output();
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
-    const std::string sShown = after(console->output(), STARS);
+    const std::string sShown = afterAnnouncement(console->output());
     EXPECT_EQ(sShown, fixedLines(1, countLines(sShown)));
     EXPECT_EQ(work.read("log.txt"), sShown);
 }
@@ -101,7 +101,7 @@ TEST_F(LoggingE2e, StarNamesTheFileByDateAndTime)
     startMeters(METERS_3_7);
     const time_t tBefore = std::time(nullptr);
     auto console = run(with({"COM3", "-f", "*"}, FIXED_TEMPLATES));
-    ASSERT_TRUE(console->waitFor(STARS, START_MS)) << console->output();
+    ASSERT_TRUE(console->waitFor(STARS_LINE, START_MS)) << console->output();
     const time_t tAfter = std::time(nullptr);
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
@@ -118,7 +118,7 @@ TEST_F(LoggingE2e, StarNamesTheFileByDateAndTime)
         bInRun = bInRun || sName == sExpected;
     }
     EXPECT_TRUE(bInRun) << sName;
-    EXPECT_EQ(work.read(sName), after(out, STARS));
+    EXPECT_EQ(work.read(sName), afterAnnouncement(out));
 }
 
 TEST_F(LoggingE2e, SingleLineRedrawsInPlace)
@@ -142,7 +142,7 @@ TEST_F(LoggingE2e, SingleLineRedrawsInPlace)
         sLine.pop_back();
         sDrawn += BACK_TO_START + sLine;
     }
-    EXPECT_EQ(after(console->output(), STARS), sDrawn + "\n");
+    EXPECT_EQ(afterAnnouncement(console->output()), sDrawn + "\n");
 }
 
 TEST_F(LoggingE2e, TimeOutAfterMeterFallsSilentKeepsTheLog)
@@ -157,12 +157,13 @@ TEST_F(LoggingE2e, TimeOutAfterMeterFallsSilentKeepsTheLog)
     const double dWaited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tSilent).count();
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
 
     // More than 5 whole clock seconds after the last frame, which came at
     // most one frame period (0.1 s) from the silencing, and not much more.
     EXPECT_GT(dWaited, 4.8);
     EXPECT_LT(dWaited, 8.0);
-    const std::string sShown = after(console->output(), STARS);
+    const std::string sShown = afterAnnouncement(console->output());
     const int nLines = countLines(sShown) - 3;
     ASSERT_GE(nLines, 2);
     EXPECT_EQ(sShown, FIXED_HEADER + fixedLines(1, nLines) + sError);

@@ -39,11 +39,11 @@ TEST_F(StartupE2e, SearchListsMetersInPortOrder)
 {
     startMeters(METERS_3_7);
     auto console = run({"-h", "-"});
-    ASSERT_TRUE(console->waitFor(STARS, START_MS)) << console->output();
+    ASSERT_TRUE(console->waitFor(STARS_LINE, START_MS)) << console->output();
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     const std::string out = withoutSpinner(console->output());
-    EXPECT_EQ(out.substr(0, out.find(STARS) + STARS.size()),
+    EXPECT_EQ(untilRun(out),
               expectBanner(out) + SEARCH + BACK_TO_START + "DT-9062 gefunden an COM3, COM7, \n"
                   + ANNOUNCEMENT + STARS);
 }
@@ -52,7 +52,7 @@ TEST_F(StartupE2e, MixedCaseWordIsNoPortArgument)
 {
     startMeters(METERS_3_7);
     auto console = run({"Com7", "-h", "-"});
-    ASSERT_TRUE(console->waitFor(STARS, START_MS)) << console->output();
+    ASSERT_TRUE(console->waitFor(STARS_LINE, START_MS)) << console->output();
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     EXPECT_NE(console->output().find("DT-9062 gefunden an COM3, COM7, \n"), std::string::npos);
@@ -67,10 +67,10 @@ TEST_F(StartupE2e, PortArgumentsKeepTheOrderTyped)
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     const std::string out = withoutSpinner(console->output());
     // Each named port is probed on its own line; no list of found meters.
-    EXPECT_EQ(out.substr(0, out.find(STARS) + STARS.size()),
+    EXPECT_EQ(untilRun(out),
               expectBanner(out) + SEARCH + BACK_TO_START + SEARCH + BACK_TO_START + ANNOUNCEMENT
                   + STARS);
-    EXPECT_NE(after(out, STARS).find("\nNr.\tZeit\t\tCOM7 [mV]\tCOM3 [V]\t\n"), std::string::npos)
+    EXPECT_NE(afterAnnouncement(out).find("\nNr.\tZeit\t\tCOM7 [mV]\tCOM3 [V]\t\n"), std::string::npos)
         << out;
 }
 
@@ -80,6 +80,11 @@ struct BadPortCase {
     std::vector<std::string> args;
     std::string sAfterBanner;
 };
+
+void PrintTo(const BadPortCase& c, std::ostream* os)
+{
+    *os << c.sName;
+}
 
 class BadPortArgument : public E2eTest, public testing::WithParamInterface<BadPortCase> {};
 
@@ -104,6 +109,59 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nCOMlog.txt existiert nicht.\n"}),
     [](const testing::TestParamInfo<BadPortCase>& info) { return info.param.sName; });
 
+// A template longer than its field is refused whole, never cut: with the
+// option and its limit named, and before any port is touched.
+struct TooLongCase {
+    const char* sName;
+    std::vector<std::string> args;
+    std::string sOption;
+    std::string sLimit;
+};
+
+void PrintTo(const TooLongCase& c, std::ostream* os)
+{
+    *os << c.sName;
+}
+
+class TooLongTemplate : public E2eTest, public testing::WithParamInterface<TooLongCase> {};
+
+TEST_P(TooLongTemplate, IsAnErrorNamingTheLimit)
+{
+    startMeters(METER_3);
+    auto console = run(GetParam().args);
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    const std::string out = console->output();
+    const std::string sError = out.substr(bannerEnd(out));
+    ASSERT_GE(sError.size(), 2u) << out;
+    EXPECT_EQ(sError.front(), '\n');
+    EXPECT_EQ(sError.find('\n', 1), sError.size() - 1) << "one line: " << sError;
+    for (const std::string& sWord : {GetParam().sOption, GetParam().sLimit})
+        EXPECT_NE(sError.find(sWord), std::string::npos) << sError;
+    EXPECT_EQ(work.fileCount(), 1u) << "only the help file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, TooLongTemplate,
+    testing::Values(TooLongCase{"FileName", {"-f", std::string(160, 'f'), "COM3"}, "-f", "159"},
+                    TooLongCase{"Header", {"-h", std::string(180, 'h'), "COM3"}, "-h", "179"},
+                    TooLongCase{"Line", {"COM3", "-l", std::string(80, 'l')}, "-l", "79"}),
+    [](const testing::TestParamInfo<TooLongCase>& info) { return info.param.sName; });
+
+TEST_F(StartupE2e, TooLongFileNameExpansionIsAnError)
+{
+    startMeters(METER_3);
+    // 158 characters that expand to 160 once #p is COM3.
+    auto console = run({"COM3", "-f", std::string(156, 'f') + "#p"});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    const std::string out = withoutSpinner(console->output());
+    const std::string sError = after(out, SEARCH + BACK_TO_START);
+    ASSERT_FALSE(sError.empty()) << out;
+    EXPECT_EQ(sError.front(), '\n');
+    EXPECT_NE(sError.find("159"), std::string::npos) << sError;
+    EXPECT_EQ(sError.find(STARS_LINE), std::string::npos) << "no run: " << sError;
+    EXPECT_EQ(work.fileCount(), 1u) << "only the help file";
+}
+
 TEST_F(StartupE2e, UnknownOptionShowsHelpAndRunGoesOn)
 {
     startMeters(METER_3);
@@ -113,7 +171,7 @@ TEST_F(StartupE2e, UnknownOptionShowsHelpAndRunGoesOn)
     // The help waits for its key and does not search meanwhile.
     EXPECT_FALSE(console->waitFor(SEARCH, 300));
     console->type(" ");
-    ASSERT_TRUE(console->waitFor(STARS + "1\n", START_MS)) << console->output();
+    ASSERT_TRUE(console->waitFor(STARS_LINE + "1\n", START_MS)) << console->output();
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
 

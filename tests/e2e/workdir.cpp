@@ -31,6 +31,12 @@ bool WorkDir::has(const std::string& sName) const
     return std::filesystem::exists(sPath + "/" + sName);
 }
 
+size_t WorkDir::fileCount() const
+{
+    std::filesystem::directory_iterator it(sPath);
+    return static_cast<size_t>(std::distance(it, std::filesystem::directory_iterator()));
+}
+
 std::string readFile(const std::string& sPath)
 {
     std::ifstream file(sPath, std::ios::binary);

@@ -16,6 +16,7 @@ public:
     // The content of a file in it; empty when there is none.
     std::string read(const std::string& sName) const;
     bool has(const std::string& sName) const;
+    size_t fileCount() const;
 
 private:
     std::string sPath;
