@@ -23,30 +23,30 @@ const Cp850Table& cp850Table()
 {
     static const Cp850Table table = [] {
         Cp850Table t;
-        // The control bytes (backspace for the spinner, line feed, tab) and
-        // ASCII are the same in both; the iconv table of CP850 would turn
-        // some control bytes into pictures.
+        // ASCII and the control bytes (the spinner's backspace, line feed,
+        // tab) go through as they are, whatever an iconv makes of them:
+        // some tables of the old code pages give their glyphs instead.
         for (int b = 0; b < 0x80; ++b)
             t.text[b] = std::string(1, static_cast<char>(b));
-        iconv_t cd = iconv_open("UTF-8", "CP850");
-        if (cd == reinterpret_cast<iconv_t>(-1))
+        iconv_t hConverter = iconv_open("UTF-8", "CP850");
+        if (hConverter == reinterpret_cast<iconv_t>(-1))
             return t;
         t.bComplete = true;
         for (int b = 0x80; b < 0x100; ++b) {
-            char in = static_cast<char>(b);
-            char out[8];
-            char* pIn = &in;
-            char* pOut = out;
-            size_t nIn = 1;
-            size_t nOut = sizeof out;
-            if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<size_t>(-1)) {
+            char cIn = static_cast<char>(b);
+            char sOut[8];
+            char* pIn = &cIn;
+            char* pOut = sOut;
+            size_t iInLeft = 1;
+            size_t iOutLeft = sizeof sOut;
+            if (iconv(hConverter, &pIn, &iInLeft, &pOut, &iOutLeft) == static_cast<size_t>(-1)) {
                 t.text[b] = "?";
                 t.bComplete = false;
             } else {
-                t.text[b].assign(out, pOut);
+                t.text[b].assign(sOut, pOut);
             }
         }
-        iconv_close(cd);
+        iconv_close(hConverter);
         return t;
     }();
     return table;

@@ -2,6 +2,8 @@
 
 #include "comport.h"
 
+#include <ctime>
+
 Dt9062::Dt9062()
     : pComport(nullptr),
       buffer{},
@@ -9,7 +11,9 @@ Dt9062::Dt9062()
       sUnit{},
       sCurrent{},
       sInfo{},
-      tStart(0),
+      // A defined start before logging begins, so that an elapsed time
+      // shown earlier (in a log file's name) stays small.
+      tStart(std::time(nullptr)),
       tMeasure(0),
       iNumber(0)
 {

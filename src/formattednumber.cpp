@@ -85,13 +85,14 @@ const char* FormattedNumber::str()
             : std::to_chars(sText, sText + MAX_TEXT, number, std::chars_format::fixed, precision);
     size_t nText = result.ec == std::errc() ? static_cast<size_t>(result.ptr - sText) : 0;
 
-    // Right-aligned in the width, then cut to what sNumber holds.
+    // Right-aligned in the width, then cut to what sNumber holds. The
+    // padding gives way first: a wide field must not push the value out.
     const size_t nMax = sizeof sNumber - 1;
+    size_t nCopy = std::min(nText, nMax);
     size_t nWidth = width > 0 ? static_cast<size_t>(width) : 0;
     size_t nPad = nWidth > nText ? nWidth - nText : 0;
-    nPad = std::min(nPad, nMax);
+    nPad = std::min(nPad, nMax - nCopy);
     std::memset(sNumber, ' ', nPad);
-    size_t nCopy = std::min(nText, nMax - nPad);
     std::memcpy(sNumber + nPad, sText, nCopy);
     sNumber[nPad + nCopy] = '\0';
 

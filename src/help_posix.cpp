@@ -1,6 +1,7 @@
 #include "help.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,25 +27,25 @@ const char HELP_FILE[] = "tallyvolthelp.txt";
 // it in the data directory.
 std::string programDir()
 {
-    char path[4096];
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
+    char sLink[4096];
+    ssize_t iLength = ::readlink("/proc/self/exe", sLink, sizeof sLink);
+    if (iLength <= 0)
         return {};
-    std::string sPath(path, static_cast<size_t>(n));
+    std::string sPath(sLink, static_cast<size_t>(iLength));
     return sPath.substr(0, sPath.rfind('/') + 1);
 }
 
-bool readHelpFile(std::string& text)
+bool readHelpFile(std::string& sText)
 {
-    const std::string candidates[] = {
+    const std::string sCandidates[] = {
         HELP_FILE,
         std::string(TALLYVOLT_DATADIR) + "/" + HELP_FILE,
         programDir() + HELP_FILE,
     };
-    for (const std::string& sPath : candidates) {
+    for (const std::string& sPath : sCandidates) {
         std::ifstream file(sPath, std::ios::binary);
         if (file) {
-            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            sText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
             return true;
         }
     }
@@ -64,6 +65,10 @@ extern "C" void onPauseSignal(int sig)
 // The help may come before the run has its own signal handlers. A signal
 // that would end the program then must not leave the terminal without
 // echo: it is caught, and raised again once the terminal is restored.
+//
+// While this object lives the stop signals are blocked except inside
+// waitFor(), so that one arriving between a check and the wait cannot be
+// missed and leave the wait hanging.
 class PauseSignals {
 public:
     PauseSignals()
@@ -71,15 +76,22 @@ public:
         struct sigaction sa {};
         sigemptyset(&sa.sa_mask);
         sa.sa_handler = onPauseSignal;  // no SA_RESTART: the wait must end
+        sigset_t stopSet;
+        sigemptyset(&stopSet);
         for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
             sigaction(STOP_SIGNALS[i], nullptr, &saOld[i]);
             bOwn[i] = saOld[i].sa_handler == SIG_DFL;
             if (bOwn[i])
                 sigaction(STOP_SIGNALS[i], &sa, nullptr);
+            sigaddset(&stopSet, STOP_SIGNALS[i]);
         }
+        sigprocmask(SIG_BLOCK, &stopSet, &maskOld);
     }
     ~PauseSignals()
     {
+        // A signal still pending reaches onPauseSignal before the old
+        // disposition is back.
+        sigprocmask(SIG_SETMASK, &maskOld, nullptr);
         for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
             if (bOwn[i])
                 sigaction(STOP_SIGNALS[i], &saOld[i], nullptr);
@@ -90,9 +102,14 @@ public:
     PauseSignals(const PauseSignals&) = delete;
     PauseSignals& operator=(const PauseSignals&) = delete;
 
+    bool stopRequested() const { return stopSignal() != 0 || iPauseSignal != 0; }
+    // Waits until fd is readable or a signal arrives.
+    int waitFor(pollfd& pfd) const { return ::ppoll(&pfd, 1, nullptr, &maskOld); }
+
 private:
     struct sigaction saOld[std::size(STOP_SIGNALS)] {};
     bool bOwn[std::size(STOP_SIGNALS)] {};
+    sigset_t maskOld{};
 };
 
 // Waits for one key on the terminal, as the Windows "pause" command does.
@@ -114,16 +131,23 @@ void waitForKey()
     tKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     tKey.c_cc[VMIN] = 1;
     tKey.c_cc[VTIME] = 0;
-    for (;;) {
+    // A signal that ends the run ends the wait too.
+    while (!pauseSignals.stopRequested()) {
         // Applied again after every interruption: a SIGCONT after Ctrl+Z
         // and fg may find the shell's settings on the terminal.
         retryEintr([&] { return tcsetattr(iTty, TCSANOW, &tKey); });
-        char c;
-        ssize_t n = ::read(iTty, &c, 1);
-        // A signal that ends the run ends the wait too; end of file means
-        // the terminal is gone.
-        if (n >= 0 || errno != EINTR || stopSignal() != 0 || iPauseSignal != 0)
+        pollfd pfd{iTty, POLLIN, 0};
+        if (pauseSignals.waitFor(pfd) < 0) {
+            if (errno == EINTR)
+                continue;
             break;
+        }
+        // The key is taken, as "pause" takes it. A hang-up means the
+        // terminal is gone.
+        char cKey;
+        if (pfd.revents & POLLIN)
+            retryEintr([&] { return ::read(iTty, &cKey, 1); });
+        break;
     }
     retryEintr([&] { return tcsetattr(iTty, TCSANOW, &tSaved); });
     ::close(iTty);

@@ -120,6 +120,7 @@ void consoleInputEnd()
     if (bApplied && bSaved && inForeground())
         retryEintr([] { return tcsetattr(iTty, TCSANOW, &tSaved); });
     bApplied = false;
+    bSaved = false;
     ::close(iTty);
     iTty = -1;
 }

@@ -66,6 +66,15 @@ TEST_F(EndingE2e, ContinuedRunTakesTheTerminalBack)
     EXPECT_EQ(console->unreadInput(), "k");
 }
 
+TEST_F(EndingE2e, CtrlCDuringTheHelpLeavesTheTerminalAsItWas)
+{
+    auto console = run({"-x"});
+    ASSERT_TRUE(console->waitFor("Taste . . .", START_MS)) << console->output();
+    console->type("\x03");
+    EXPECT_TRUE(killedBy(console->waitExit(EXIT_MS), SIGINT));
+    EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
+}
+
 struct SignalCase {
     const char* sName;
     int iSignal;

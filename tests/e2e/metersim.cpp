@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +23,13 @@ MeterSim::MeterSim(const std::string& sLinkDir, const std::vector<std::string>& 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+    const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
+        // The simulator runs until a signal: should this test die without
+        // its destructors, the simulator must not outlive it.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+            _exit(126);
         dup2(fds[1], 1);
         execv(DT9062SIM_BIN, argv.data());
         _exit(127);

@@ -62,7 +62,7 @@ TEST_F(StartupE2e, PortArgumentsKeepTheOrderTyped)
 {
     startMeters(METERS_3_7);
     auto console = run({"COM7", "COM3"});
-    ASSERT_TRUE(console->waitFor("\t\n", START_MS)) << console->output();
+    ASSERT_TRUE(console->waitFor("COM3 [V]\t\n", START_MS)) << console->output();
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     const std::string out = withoutSpinner(console->output());

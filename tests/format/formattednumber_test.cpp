@@ -121,7 +121,8 @@ TEST(FormattedNumberTest, NullFormatChangesNothing)
     EXPECT_STREQ(fn(12.34).str(), "  12.340");
 }
 
-// Texts that do not fit are cut to 23 characters; digits beyond any sane
+// Texts that do not fit are cut to 23 characters, padding first so that a
+// wide field never hides the value; digits beyond any sane
 // width or precision neither overflow nor make the text longer.
 TEST(FormattedNumberTest, NeverWritesPastItsBuffer)
 {
@@ -131,8 +132,8 @@ TEST(FormattedNumberTest, NeverWritesPastItsBuffer)
         std::string text;
     };
     const LongCase cases[] = {
-        {1.5, "30", std::string(23, ' ')},
-        {123456789.0, "30,0", std::string(21, ' ') + "12"},
+        {1.5, "30", std::string(20, ' ') + "1.5"},
+        {123456789.0, "30,0", std::string(14, ' ') + "123456789"},
         {1e300, ".2", "10000000000000000525047"},
         {-1e300, "99999999999999999999.99999999999999999999", "-1000000000000000052504"},
         {1.5, ".99999999999999999999", "1.5" + std::string(20, '0')},

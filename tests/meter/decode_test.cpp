@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -294,13 +295,18 @@ TEST(Decode, FrameOutOfPlaceChangesNoResult)
 
 TEST(Decode, NewMeterIsClear)
 {
+    const time_t tBefore = std::time(nullptr);
     Dt9062 meter;
+    const time_t tAfter = std::time(nullptr);
     EXPECT_EQ(meter.comport(), nullptr);
     EXPECT_EQ(meter.value(), 0.0);
     EXPECT_STREQ(meter.unit(), "");
     EXPECT_STREQ(meter.current(), "");
     EXPECT_STREQ(meter.info(), "");
-    EXPECT_EQ(meter.starttime(), 0);
+    // Starts at its construction, so an elapsed time shown before logging
+    // begins is small rather than decades.
+    EXPECT_GE(meter.starttime(), tBefore);
+    EXPECT_LE(meter.starttime(), tAfter);
     EXPECT_EQ(meter.measuretime(), 0);
 }
 
