@@ -3,7 +3,8 @@
 
 // Shows "tallyvolthelp.txt" from the current directory on the console and
 // waits for a key (Windows: "type" and "pause" through the command
-// interpreter).
+// interpreter; Linux falls back to the data directory and the program's
+// own directory).
 void showHelp();
 
 #endif
