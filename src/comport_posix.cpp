@@ -11,7 +11,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,12 +26,6 @@ namespace {
 constexpr int BYTE_TIMEOUT_MS = 10 * 1 + 50;
 
 // --- device map ---------------------------------------------------------
-
-bool isDirectory(const char* sPath)
-{
-    struct stat st;
-    return ::stat(sPath, &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // errno values of open() that mean there is no such device, as opposed to
 // one that is there but cannot be had.
@@ -189,8 +182,10 @@ bool ComPort::open(int _port)
     hSerial = -1;
     bLineSaved = false;
 
+    // Once the folder of test ports is named, nothing else is ever opened,
+    // even when the name is wrong: a typo must not reach the real devices.
     const char* sPortDir = std::getenv("TALLYVOLT_PORTS");
-    if (sPortDir && !isDirectory(sPortDir))
+    if (sPortDir && *sPortDir == '\0')
         sPortDir = nullptr;
     std::string sPath = comDevicePath(port, sPortDir);
     if (sPath.empty()) {

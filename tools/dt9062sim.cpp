@@ -1,42 +1,6 @@
 // dt9062sim: plays one or more DT9062 multimeters on pseudo-terminals, for
-// the tests, the demo and anyone without a meter at hand.
-//
-//   dt9062sim [OPTION...] --meter N[@DEVICE]=SCRIPT [--meter ...]
-//
-//   --meter N=SCRIPT       a meter for port N (1-254) on a new pseudo-terminal;
-//                          N@DEVICE=SCRIPT sends to DEVICE instead
-//   --link DIR             creates DIR/comN -> device for each meter (a
-//                          folder for TALLYVOLT_PORTS); removed on exit
-//   --rate FPS|max         frames per second, default 2.5 (a real meter sends
-//                          2 to 3); max sends them back to back (about 17)
-//   --duration SEC         ends after SEC seconds (default: runs until a signal)
-//   --silent-after SEC     stops sending after SEC seconds, ports stay open
-//                          (0: silent from the start, until SIGUSR1)
-//   --fault KIND[:EVERY]   spoils every EVERY-th frame (default every frame);
-//                          KIND is garbage (4 foreign bytes before the
-//                          frame), drop (byte 8 left out), repeat (byte 1
-//                          sent twice) or cut (only bytes 1 to 7); repeatable
-//   --help                 this text
-//
-// SCRIPT is "DISPLAY[@SECONDS];DISPLAY[@SECONDS]...", shown in turn for the
-// given seconds (default 1) and then again from the first. DISPLAY is
-// comma-separated: first the digits as the meter shows them ("-1.234", "0L"
-// for an overload, " 1.5" with a blank place, letters L E F H P C A b d n o
-// r t u), then in any order a unit ("V", "mV", "kOhm", "MOhm", "myA", "nF",
-// "Hz", "%", "HFE", "degC"), "AC" or "DC", and annunciators ("Auto",
-// "RS232", "Diode", "Ton", "Diff", "hold", "Batt"). The digits may be
-// "ramp:START:STEP": START the first time the step comes up, one STEP more
-// each round after.
-//
-//   dt9062sim --link /tmp/ports --meter 3="1.234,V,DC@2;-0.5,mV,AC,hold@2"
-//   dt9062sim --link /tmp/ports --meter 4=ramp:20.0:0.1,degC
-//
-// Prints one line "comN DEVICE" per meter, then "ready". Options hold for
-// all meters; for meters with different rates or faults run one simulator
-// each, sharing the --link folder.
-//
-// Signals: SIGTERM, SIGINT and SIGHUP end it (removing the links); SIGUSR1
-// silences all meters or lets them speak again (also after --silent-after).
+// the tests, the demo and anyone without a meter at hand. Its options and
+// script syntax are in simUsage() (dt9062sim --help).
 //
 // Bytes leave at the pace of a 2400 baud line (about 4.2 ms each). A real
 // port receives nothing while no program holds it open; so until a program

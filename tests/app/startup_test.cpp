@@ -195,21 +195,44 @@ TEST(Startup, PortThatCannotBeOpenedEndsTheSearchWithItsWord)
     }
 }
 
-TEST(Startup, SearchWithoutPortsOrMetersRaisesItsCode)
+TEST(Startup, NoPortOrNoMeterRaisesItsCode)
 {
-    PortDir ports;
-    StreamCapture out(std::cout);
-    StreamCapture err(std::cerr);
-    RunSettings settings;
-    Dt9062List dt9062list;
-    int iCode = 0;
-    try {
-        findMeters(settings, {}, dt9062list);
-    } catch (const AppCodeError& error) {
-        iCode = error.code();
+    const std::string sReturn = std::string(8, ' ') + std::string(80, '\b');
+    const struct {
+        const char* pCase;
+        bool bSilentPort;
+        std::vector<std::string> words;
+        int iCode;
+        std::string sOut;
+    } cases[] = {
+        {"search, no ports", false, {}, ERR_NO_PORTS, ""},
+        {"search, a port without meter", true, {}, ERR_NO_METER, "Suche DT-9062  " + sReturn},
+        {"named port without meter", true, {"COM2"}, ERR_NO_METER, "Suche DT-9062  " + sReturn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pCase);
+        PortDir ports;
+        PtyPair pty;
+        if (c.bSilentPort)
+            ports.link(2, pty.slavePath());
+        StreamCapture out(std::cout);
+        StreamCapture err(std::cerr);
+        RunSettings settings;
+        Dt9062List dt9062list;
+        int iCode = 0;
+        try {
+            findMeters(settings, c.words, dt9062list);
+        } catch (const AppCodeError& error) {
+            iCode = error.code();
+        }
+        EXPECT_EQ(iCode, c.iCode);
+        EXPECT_EQ(out.text(), c.sOut);
+        EXPECT_TRUE(dt9062list.empty());
+        // The failed probe left the port free.
+        if (c.bSilentPort) {
+            EXPECT_TRUE(testComPort(2));
+        }
     }
-    EXPECT_EQ(iCode, ERR_NO_PORTS);
-    EXPECT_EQ(out.text(), "");
 }
 
 TEST(Startup, SearchListsTheMetersFoundWithTheirTrailingComma)

@@ -33,6 +33,25 @@ TEST(ComPortOpen, ReportsMissingDevicesAsNotExisting)
     }
 }
 
+// A port folder that is misspelt or gone still keeps the real devices out
+// of reach: no port exists then.
+TEST(ComPortOpen, NamedPortFolderThatIsNoFolderHoldsNoPorts)
+{
+    PortDir ports;
+    ports.plainFile(9);
+    const std::string sNotAFolder = ports.path() + "/com9";
+    for (const std::string& sPortDir : {ports.path() + "/missing", sNotAFolder}) {
+        SCOPED_TRACE(sPortDir);
+        setenv("TALLYVOLT_PORTS", sPortDir.c_str(), 1);
+        for (int port : {1, 3, 33}) {
+            ComPort com;
+            EXPECT_FALSE(com.open(port));
+            EXPECT_EQ(com.getComError(), ComPort::COMPORT_NOTEXISTS);
+        }
+    }
+    // PortDir puts the variable back as it found it.
+}
+
 TEST_F(PtyPortTest, OpensAndReopensAfterClose)
 {
     for (int i = 0; i < 3; ++i) {

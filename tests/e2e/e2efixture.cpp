@@ -25,6 +25,22 @@ size_t lineStart(const std::string& output, int k)
     return iStart;
 }
 
+// The output with the spinner's steps taken out; their characters, in
+// order, go to sSteps.
+std::string splitSpinner(const std::string& output, std::string& sSteps)
+{
+    std::string sOut = output;
+    for (size_t pos = sOut.find(SEARCH); pos != std::string::npos; pos = sOut.find(SEARCH, pos)) {
+        pos += SEARCH.size();
+        while (pos + 1 < sOut.size() && sOut[pos] == '\b' && std::strchr("|/-\\", sOut[pos + 1])
+               && sOut[pos + 1] != '\0') {
+            sSteps += sOut[pos + 1];
+            sOut.erase(pos, 2);
+        }
+    }
+    return sOut;
+}
+
 }  // namespace
 
 size_t bannerEnd(const std::string& output)
@@ -51,14 +67,15 @@ std::string expectBanner(const std::string& output)
 
 std::string withoutSpinner(const std::string& output)
 {
-    std::string sOut = output;
-    for (size_t pos = sOut.find(SEARCH); pos != std::string::npos; pos = sOut.find(SEARCH, pos)) {
-        pos += SEARCH.size();
-        while (pos + 1 < sOut.size() && sOut[pos] == '\b' && std::strchr("|/-\\", sOut[pos + 1])
-               && sOut[pos + 1] != '\0')
-            sOut.erase(pos, 2);
-    }
-    return sOut;
+    std::string sSteps;
+    return splitSpinner(output, sSteps);
+}
+
+std::string spinnerSteps(const std::string& output)
+{
+    std::string sSteps;
+    splitSpinner(output, sSteps);
+    return sSteps;
 }
 
 std::string after(const std::string& output, const std::string& marker)

@@ -34,6 +34,8 @@ size_t bannerEnd(const std::string& output);
 // The output without the spinner's steps (a backspace and one of | / - \)
 // behind each search text: how many steps a probe takes depends on timing.
 std::string withoutSpinner(const std::string& output);
+// The characters of those steps, in the order drawn.
+std::string spinnerSteps(const std::string& output);
 // What follows the first occurrence of marker, or "" when it is missing.
 std::string after(const std::string& output, const std::string& marker);
 // The console up to the end of the announcement (its line of stars), and

@@ -10,6 +10,16 @@ namespace {
 using StartupE2e = E2eTest;
 
 const std::vector<std::string> METER_3 = {"--meter", "3=1.234,V,DC"};
+
+// The first n steps of the spinner since the program started: it begins
+// with the slash and carries on from one probe to the next.
+std::string spinnerFromStart(size_t n)
+{
+    std::string s;
+    while (s.size() < n)
+        s += "/-\\|";
+    return s.substr(0, n);
+}
 const std::vector<std::string> METERS_3_7 = {"--rate", "10", "--meter", "7=-0.5,mV,AC,hold",
                                              "--meter", "3=1.234,V,DC"};
 
@@ -32,7 +42,9 @@ TEST_F(StartupE2e, PortsWithoutMetersAreNotMeters)
     EXPECT_EQ(out, expectBanner(out) + SEARCH + BACK_TO_START
                        + "\nKein Multimeter DT-9062 gefunden.\n");
     // The probe of the silent port turned the spinner for its two seconds.
-    EXPECT_GT(console->output().size() - out.size(), 2u);
+    const std::string sSteps = spinnerSteps(console->output());
+    EXPECT_GT(sSteps.size(), 2u);
+    EXPECT_EQ(sSteps, spinnerFromStart(sSteps.size()));
 }
 
 TEST_F(StartupE2e, SearchListsMetersInPortOrder)
@@ -72,6 +84,9 @@ TEST_F(StartupE2e, PortArgumentsKeepTheOrderTyped)
                   + STARS);
     EXPECT_NE(afterAnnouncement(out).find("\nNr.\tZeit\t\tCOM7 [mV]\tCOM3 [V]\t\n"), std::string::npos)
         << out;
+    const std::string sSteps = spinnerSteps(console->output());
+    EXPECT_GE(sSteps.size(), 2u);
+    EXPECT_EQ(sSteps, spinnerFromStart(sSteps.size()));
 }
 
 // A port argument that names no usable port ends the run before any search.

@@ -1,5 +1,7 @@
 #include "ptypair.h"
 
+#include "eintr.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -55,12 +57,9 @@ void PtyPair::send(const std::vector<unsigned char>& bytes)
 void PtyPair::send(const unsigned char* bytes, size_t n)
 {
     while (n > 0) {
-        ssize_t w = ::write(iMaster, bytes, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
+        ssize_t w = retryEintr([&] { return ::write(iMaster, bytes, n); });
+        if (w < 0)
             fail("write to pty master");
-        }
         bytes += w;
         n -= static_cast<size_t>(w);
     }
