@@ -1,7 +1,5 @@
 #include "formatteddate.h"
 
-#include <cstring>
-
 #include "timetext.h"
 
 namespace {
@@ -14,20 +12,20 @@ const char* const DATE_FORMATS[] = {
 
 // Writes a field that may be negative (years before year 0 of times far
 // outside any clock), the sign in front of the zeros.
-void putSigned(timetext::FieldText& text, long long value, int iWidth)
+void putSigned(timetext::FieldText& text, long long iValue, int iWidth)
 {
-    unsigned long long magnitude = static_cast<unsigned long long>(value);
-    if (value < 0) {
+    unsigned long long nMagnitude = static_cast<unsigned long long>(iValue);
+    if (iValue < 0) {
         text.put('-');
-        magnitude = 0 - magnitude;
+        nMagnitude = 0 - nMagnitude;
     }
-    text.putNumber(magnitude, iWidth);
+    text.putNumber(nMagnitude, iWidth);
 }
 
 timetext::FieldText dateText(time_t t, const char* pFormat)
 {
     std::tm tmLocal = timetext::localFields(t);
-    long long year = tmLocal.tm_year + 1900LL;
+    long long iYear = tmLocal.tm_year + 1900LL;
 
     timetext::FieldText text;
     for (const char* p = pFormat; *p != '\0';) {
@@ -39,7 +37,7 @@ timetext::FieldText dateText(time_t t, const char* pFormat)
         switch (*p) {
         case 'd': putSigned(text, tmLocal.tm_mday, iRun); break;
         case 'm': putSigned(text, tmLocal.tm_mon + 1, iRun); break;
-        case 'y': putSigned(text, iRun == 2 ? (year % 100 + 100) % 100 : year, iRun); break;
+        case 'y': putSigned(text, iRun == 2 ? (iYear % 100 + 100) % 100 : iYear, iRun); break;
         default: break;
         }
         p += iRun;
@@ -62,13 +60,7 @@ void FormattedDate::setDefaultFormat()
 
 bool FormattedDate::setFormat(const char* pAnything)
 {
-    int iFound = timetext::matchFormat(pAnything, DATE_FORMATS);
-    if (iFound < 0)
-        return false;
-    const char* pFound = DATE_FORMATS[iFound];
-    iFormatLength = static_cast<int>(std::strlen(pFound));
-    std::memcpy(sFormat, pFound, static_cast<size_t>(iFormatLength) + 1);
-    return true;
+    return timetext::acceptFormat(pAnything, DATE_FORMATS, sFormat, iFormatLength);
 }
 
 void FormattedDate::setActualDate()
@@ -84,9 +76,6 @@ const char* FormattedDate::str()
 
 std::ostream& operator<<(std::ostream& os, const FormattedDate& ds)
 {
-    timetext::FieldText text = dateText(ds.tDate, ds.sFormat);
-    os.fill('0');
-    os.write(text.c_str(), static_cast<std::streamsize>(text.size()));
-    os.width(0);
+    dateText(ds.tDate, ds.sFormat).writeTo(os);
     return os;
 }

@@ -25,9 +25,9 @@ bool isDigit(char c)
 }
 
 // Adds one digit to a field that is -1 while no digit has been read.
-int addDigit(int iField, char digit)
+int addDigit(int iField, char cDigit)
 {
-    iField = std::max(iField, 0) * 10 + (digit - '0');
+    iField = std::max(iField, 0) * 10 + (cDigit - '0');
     return std::min(iField, MAX_DIGITS_VALUE);
 }
 

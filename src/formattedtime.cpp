@@ -1,7 +1,5 @@
 #include "formattedtime.h"
 
-#include <cstring>
-
 #include "timetext.h"
 
 namespace {
@@ -15,25 +13,25 @@ const char* const TIME_FORMATS[] = {
 timetext::FieldText timeText(time_t t, const char* pFormat)
 {
     timetext::FieldText text;
-    unsigned long long hours;
-    unsigned long long minutes;
-    unsigned long long seconds;
+    unsigned long long nHours;
+    unsigned long long nMinutes;
+    unsigned long long nSeconds;
     if (t <= FormattedTime::MAX_ELAPSED) {
         // Elapsed seconds; hours are not reduced to a day. A clock set back
         // gives a negative time, shown with its sign.
-        unsigned long long magnitude = static_cast<unsigned long long>(t);
+        unsigned long long nMagnitude = static_cast<unsigned long long>(t);
         if (t < 0) {
             text.put('-');
-            magnitude = 0 - magnitude;
+            nMagnitude = 0 - nMagnitude;
         }
-        hours = magnitude / 3600;
-        minutes = magnitude / 60 % 60;
-        seconds = magnitude % 60;
+        nHours = nMagnitude / 3600;
+        nMinutes = nMagnitude / 60 % 60;
+        nSeconds = nMagnitude % 60;
     } else {
         std::tm tmLocal = timetext::localFields(t);
-        hours = static_cast<unsigned long long>(tmLocal.tm_hour);
-        minutes = static_cast<unsigned long long>(tmLocal.tm_min);
-        seconds = static_cast<unsigned long long>(tmLocal.tm_sec);
+        nHours = static_cast<unsigned long long>(tmLocal.tm_hour);
+        nMinutes = static_cast<unsigned long long>(tmLocal.tm_min);
+        nSeconds = static_cast<unsigned long long>(tmLocal.tm_sec);
     }
 
     for (const char* p = pFormat; *p != '\0';) {
@@ -43,9 +41,9 @@ timetext::FieldText timeText(time_t t, const char* pFormat)
         }
         int iRun = timetext::runLength(p);
         switch (*p) {
-        case 'h': text.putNumber(hours, iRun); break;
-        case 'm': text.putNumber(minutes, iRun); break;
-        case 's': text.putNumber(seconds, iRun); break;
+        case 'h': text.putNumber(nHours, iRun); break;
+        case 'm': text.putNumber(nMinutes, iRun); break;
+        case 's': text.putNumber(nSeconds, iRun); break;
         default: break;
         }
         p += iRun;
@@ -68,13 +66,7 @@ void FormattedTime::setDefaultFormat()
 
 bool FormattedTime::setFormat(const char* pAnything)
 {
-    int iFound = timetext::matchFormat(pAnything, TIME_FORMATS);
-    if (iFound < 0)
-        return false;
-    const char* pFound = TIME_FORMATS[iFound];
-    iFormatLength = static_cast<int>(std::strlen(pFound));
-    std::memcpy(sFormat, pFound, static_cast<size_t>(iFormatLength) + 1);
-    return true;
+    return timetext::acceptFormat(pAnything, TIME_FORMATS, sFormat, iFormatLength);
 }
 
 void FormattedTime::setActualTime()
@@ -90,9 +82,6 @@ const char* FormattedTime::str()
 
 std::ostream& operator<<(std::ostream& os, const FormattedTime& ts)
 {
-    timetext::FieldText text = timeText(ts.tTime, ts.sFormat);
-    os.fill('0');
-    os.write(text.c_str(), static_cast<std::streamsize>(text.size()));
-    os.width(0);
+    timeText(ts.tTime, ts.sFormat).writeTo(os);
     return os;
 }

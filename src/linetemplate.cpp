@@ -37,11 +37,11 @@ void parseFormat(const char** ppFormat, Formatter& formatter)
 // the tags that need one. Returns the position behind the tag and its format.
 const char* expandTag(std::ostream& ss, const char* p, Dt9062Iter it, ClockFn now)
 {
-    char letter = *p;
-    if (letter == '\0')
+    char cLetter = *p;
+    if (cLetter == '\0')
         throw AppTextError("illegal tag ");
     ++p;
-    switch (letter) {
+    switch (cLetter) {
     case 'n': {
         FormattedNumber fn;
         parseNumberFormat(&p, fn);

@@ -7,29 +7,37 @@
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <ostream>
 
 namespace timetext {
 
-// Index of the first format in the list with which pAnything begins, or -1.
+// Takes the first format of the list with which pAnything begins into
+// sFormat and iFormatLength; when none fits, both stay as they were.
 // strncmp stops at the NUL of pAnything, so a shorter text never matches.
 template <std::size_t N>
-int matchFormat(const char* pAnything, const char* const (&formats)[N])
+bool acceptFormat(const char* pAnything, const char* const (&formats)[N], char (&sFormat)[12],
+                  int& iFormatLength)
 {
     if (pAnything == nullptr)
-        return -1;
-    for (std::size_t i = 0; i < N; ++i)
-        if (std::strncmp(pAnything, formats[i], std::strlen(formats[i])) == 0)
-            return static_cast<int>(i);
-    return -1;
+        return false;
+    for (const char* pCandidate : formats) {
+        std::size_t nLength = std::strlen(pCandidate);
+        if (std::strncmp(pAnything, pCandidate, nLength) == 0) {
+            std::memcpy(sFormat, pCandidate, nLength + 1);
+            iFormatLength = static_cast<int>(nLength);
+            return true;
+        }
+    }
+    return false;
 }
 
 // How often the character at p repeats from p on (at least 1).
 inline int runLength(const char* p)
 {
-    int n = 1;
-    while (p[n] == p[0])
-        ++n;
-    return n;
+    int iRun = 1;
+    while (p[iRun] == p[0])
+        ++iRun;
+    return iRun;
 }
 
 // The local calendar fields of t; all zero when the platform cannot convert
@@ -50,30 +58,36 @@ inline std::tm localFields(time_t t)
 // more fields) and date (an 11-character year); beyond it, writing stops.
 class FieldText {
 public:
-    void put(char c)
+    void put(char cNext)
     {
         if (nLength < sizeof sText - 1)
-            sText[nLength++] = c;
+            sText[nLength++] = cNext;
         sText[nLength] = '\0';
     }
 
-    // value in decimal with at least iWidth digits, zeros on the left.
-    void putNumber(unsigned long long value, int iWidth)
+    // nValue in decimal with at least iWidth digits, zeros on the left.
+    void putNumber(unsigned long long nValue, int iWidth)
     {
         char sDigits[24];
         int nDigits = 0;
         do {
-            sDigits[nDigits++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
+            sDigits[nDigits++] = static_cast<char>('0' + nValue % 10);
+            nValue /= 10;
+        } while (nValue != 0);
         for (int i = nDigits; i < iWidth; ++i)
             put('0');
         while (nDigits > 0)
             put(sDigits[--nDigits]);
     }
 
-    const char* c_str() const { return sText; }
-    std::size_t size() const { return nLength; }
+    // Leaves the stream as writing each field with its width and a fill of
+    // '0' would: the fill stays '0', the width is used up.
+    void writeTo(std::ostream& os) const
+    {
+        os.fill('0');
+        os.write(sText, static_cast<std::streamsize>(nLength));
+        os.width(0);
+    }
 
     // Copies the text into a buffer of n bytes, cut to fit, always ended by
     // a NUL.

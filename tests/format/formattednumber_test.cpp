@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -96,6 +98,39 @@ TEST(FormattedNumberTest, PrintsTheNumberInTheFormat)
     for (const TextCase& c : TEXT_CASES) {
         SCOPED_TRACE(std::to_string(c.number) + " in \"" + c.pFormat + "\"");
         EXPECT_EQ(printed(c.number, c.pFormat), c.pText);
+    }
+}
+
+// The text must be what a stream in the classic locale writes with the same
+// width, notation and precision (cut to 23 characters like any text): ties,
+// exponent forms, negative zero, the extremes of double.
+TEST(FormattedNumberTest, WritesWhatAClassicStreamWrites)
+{
+    const double values[] = {
+        0.0, -0.0, 1e-5, 1.5e-5, 9.99995e-5, 0.0001, 0.125, 2.5, -2.5, 1.005, 9.9999995,
+        99999.95, 999999.4, 999999.5, 123456.7, 1e15, 1e21, -1e-300, 5e-324,
+        1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+    };
+    struct StreamFormat {
+        const char* pFormat;
+        int iWidth;
+        int iPrecision;
+    };
+    const StreamFormat formats[] = {
+        {".", 0, -1}, {"12", 12, -1}, {".0", 0, 0}, {".1", 0, 1}, {".2", 0, 2},
+        {".3", 0, 3}, {"12.4", 12, 4}, {".6", 0, 6}, {".17", 0, 17},
+    };
+    for (double number : values) {
+        for (const StreamFormat& f : formats) {
+            std::ostringstream os;
+            os.imbue(std::locale::classic());
+            if (f.iPrecision >= 0)
+                os << std::fixed << std::setprecision(f.iPrecision);
+            os << std::setw(f.iWidth) << number;
+            SCOPED_TRACE(os.str() + " in \"" + f.pFormat + "\"");
+            EXPECT_EQ(printed(number, f.pFormat), os.str().substr(0, 23));
+        }
     }
 }
 
