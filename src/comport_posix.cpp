@@ -144,13 +144,21 @@ bool sameLine(const termios& a, const termios& b)
            cfgetospeed(&a) == cfgetospeed(&b) && cfgetispeed(&a) == cfgetispeed(&b);
 }
 
+// Sets the line named by pSettings, or else by the definition lpDef. The
+// settings found before the first change go to lineBackup, for close to
+// put back.
+template <std::size_t size>
 ComPort::ComError configureLine(int iFd, const LineSettings* pSettings, const char* lpDef,
-                                termios& tBefore)
+                                unsigned char (&lineBackup)[size], bool& bLineSaved)
 {
+    static_assert(sizeof(termios) <= size, "the saved line settings must fit lineBackup");
     termios tio{};
     if (::tcgetattr(iFd, &tio) != 0)
         return ComPort::GETCOMMSTATE_FAILED;
-    tBefore = tio;
+    if (!bLineSaved) {
+        std::memcpy(lineBackup, &tio, sizeof tio);
+        bLineSaved = true;
+    }
 
     LineSettings settings;
     if (pSettings)
@@ -245,30 +253,19 @@ void ComPort::close()
 
 bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
 {
-    static_assert(sizeof(termios) <= sizeof lineBackup && alignof(termios) <= 8,
-                  "the saved line settings must fit lineBackup");
     LineSettings settings;
     settings.iBaudrate = baudrate;
     settings.iByteSize = bytesize;
     settings.iStopBits = stopbits;
     settings.iParity = parity;
-    termios tBefore{};
-    comerror = configureLine(static_cast<int>(hSerial), &settings, nullptr, tBefore);
-    if (comerror != GETCOMMSTATE_FAILED && !bLineSaved) {
-        std::memcpy(lineBackup, &tBefore, sizeof tBefore);
-        bLineSaved = true;
-    }
+    comerror =
+        configureLine(static_cast<int>(hSerial), &settings, nullptr, lineBackup, bLineSaved);
     return comerror == NO_ERROR;
 }
 
 bool ComPort::mode(const char* lpDef)
 {
-    termios tBefore{};
-    comerror = configureLine(static_cast<int>(hSerial), nullptr, lpDef, tBefore);
-    if (comerror != GETCOMMSTATE_FAILED && !bLineSaved) {
-        std::memcpy(lineBackup, &tBefore, sizeof tBefore);
-        bLineSaved = true;
-    }
+    comerror = configureLine(static_cast<int>(hSerial), nullptr, lpDef, lineBackup, bLineSaved);
     return comerror == NO_ERROR;
 }
 

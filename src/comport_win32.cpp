@@ -16,12 +16,22 @@ HANDLE handleOf(std::intptr_t hSerial)
     return reinterpret_cast<HANDLE>(hSerial);
 }
 
+// The port's current settings, in a record cleared first as the system
+// asks, so that init and mode change only what they name.
+bool readLine(HANDLE hPort, DCB& dcbSerialParams)
+{
+    dcbSerialParams = {};
+    dcbSerialParams.DCBlength = sizeof(dcbSerialParams);
+    return GetCommState(hPort, &dcbSerialParams) != 0;
+}
+
 // What init and mode share once the settings record holds the new line.
-ComPort::ComError applyLine(HANDLE hPort, DCB& dcbSerialParams, COMMTIMEOUTS& timeouts)
+ComPort::ComError applyLine(HANDLE hPort, DCB& dcbSerialParams)
 {
     if (!SetCommState(hPort, &dcbSerialParams))
         return ComPort::SETCOMMSTATE_FAILED;
     // Every call moves one byte, so each gives up after 10 * 1 + 50 = 60 ms.
+    COMMTIMEOUTS timeouts = {};
     timeouts.ReadIntervalTimeout = 50;
     timeouts.ReadTotalTimeoutConstant = 50;
     timeouts.ReadTotalTimeoutMultiplier = 10;
@@ -57,11 +67,8 @@ void ComPort::close()
 
 bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
 {
-    DCB dcbSerialParams = {};
-    dcbSerialParams.DCBlength = sizeof(dcbSerialParams);
-    COMMTIMEOUTS timeouts = {};
-
-    if (!GetCommState(handleOf(hSerial), &dcbSerialParams)) {
+    DCB dcbSerialParams;
+    if (!readLine(handleOf(hSerial), dcbSerialParams)) {
         comerror = GETCOMMSTATE_FAILED;
         return false;
     }
@@ -71,17 +78,14 @@ bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
     dcbSerialParams.ByteSize = static_cast<BYTE>(bytesize);
     dcbSerialParams.StopBits = static_cast<BYTE>(stopbits);
     dcbSerialParams.Parity = static_cast<BYTE>(parity);
-    comerror = applyLine(handleOf(hSerial), dcbSerialParams, timeouts);
+    comerror = applyLine(handleOf(hSerial), dcbSerialParams);
     return comerror == NO_ERROR;
 }
 
 bool ComPort::mode(const char* lpDef)
 {
-    DCB dcbSerialParams = {};
-    dcbSerialParams.DCBlength = sizeof(dcbSerialParams);
-    COMMTIMEOUTS timeouts = {};
-
-    if (!GetCommState(handleOf(hSerial), &dcbSerialParams)) {
+    DCB dcbSerialParams;
+    if (!readLine(handleOf(hSerial), dcbSerialParams)) {
         comerror = GETCOMMSTATE_FAILED;
         return false;
     }
@@ -89,7 +93,7 @@ bool ComPort::mode(const char* lpDef)
         comerror = BUILDCOMMDCBA_FAILED;
         return false;
     }
-    comerror = applyLine(handleOf(hSerial), dcbSerialParams, timeouts);
+    comerror = applyLine(handleOf(hSerial), dcbSerialParams);
     return comerror == NO_ERROR;
 }
 

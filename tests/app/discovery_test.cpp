@@ -7,21 +7,10 @@
 
 #include "comport.h"
 #include "discovery.h"
-#include "frameencoder.h"
+#include "meterports.h"
 #include "ptypair.h"
 #include "streamcapture.h"
 
-namespace {
-
-// A pseudo-terminal on which a meter has already sent two frames.
-void sendFrames(PtyPair& pty, const char* pDigits)
-{
-    const Frame frame = encodeFrame(Display{pDigits, "V", "DC", ""});
-    for (int i = 0; i < 2; ++i)
-        pty.send(frame.data(), frame.size());
-}
-
-}  // namespace
 
 TEST(Discovery, NumbersWithoutDeviceGiveNothing)
 {
@@ -58,10 +47,8 @@ TEST(Discovery, PortSearchListsOpenablePortsAscendingWithoutHeldOnes)
 
 TEST(Discovery, MeterSendingIsFoundAndKeepsItsPort)
 {
-    PortDir ports;
-    PtyPair pty;
-    ports.link(12, pty.slavePath());
-    sendFrames(pty, "1.234");
+    MeterPorts ports;
+    ports.add(12, "1.234");
 
     StreamCapture err(std::cerr);
     Dt9062List dt9062list;
@@ -103,13 +90,9 @@ TEST(Discovery, SilentPortGivesNothingAfterTheWaitingTimeAndIsFreeAgain)
 
 TEST(Discovery, MeterSearchListsMetersInPortOrder)
 {
-    PortDir ports;
-    PtyPair pty7;
-    PtyPair pty3;
-    ports.link(7, pty7.slavePath());
-    ports.link(3, pty3.slavePath());
-    sendFrames(pty7, "7");
-    sendFrames(pty3, "3");
+    MeterPorts ports;
+    ports.add(7, "7");
+    ports.add(3, "3");
 
     StreamCapture err(std::cerr);
     Dt9062List dt9062list;

@@ -16,6 +16,7 @@
 #include "comport.h"
 #include "discovery.h"
 #include "frameencoder.h"
+#include "meterports.h"
 #include "ptypair.h"
 #include "startup.h"
 #include "streamcapture.h"
@@ -137,14 +138,9 @@ TEST(Startup, ErrorStandsOnALineOfItsOwn)
 
 TEST(Startup, NamedPortsAreProbedInTheOrderTyped)
 {
-    PortDir ports;
-    PtyPair pty7;
-    PtyPair pty3;
-    ports.link(7, pty7.slavePath());
-    ports.link(3, pty3.slavePath());
-    const Frame frame = encodeFrame(Display{"1.5", "V", "DC", ""});
-    for (PtyPair* pPty : {&pty7, &pty3})
-        pPty->send(frame.data(), frame.size());
+    MeterPorts ports;
+    ports.add(7);
+    ports.add(3);
 
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
@@ -167,10 +163,8 @@ TEST(Startup, NamedPortsAreProbedInTheOrderTyped)
 
 TEST(Startup, PortThatCannotBeOpenedEndsTheSearchWithItsWord)
 {
-    PortDir ports;
-    PtyPair pty;
-    ports.link(3, pty.slavePath());
-    pty.send(encodeFrame(Display{"1.5", "V", "DC", ""}).data(), 14);
+    MeterPorts ports;
+    ports.add(3);
 
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
@@ -237,14 +231,9 @@ TEST(Startup, NoPortOrNoMeterRaisesItsCode)
 
 TEST(Startup, SearchListsTheMetersFoundWithTheirTrailingComma)
 {
-    PortDir ports;
-    PtyPair pty7;
-    PtyPair pty3;
-    ports.link(7, pty7.slavePath());
-    ports.link(3, pty3.slavePath());
-    const Frame frame = encodeFrame(Display{"1.5", "V", "DC", ""});
-    for (PtyPair* pPty : {&pty7, &pty3})
-        pPty->send(frame.data(), frame.size());
+    MeterPorts ports;
+    ports.add(7);
+    ports.add(3);
 
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
