@@ -6,6 +6,9 @@
 namespace {
 
 // One display bit: frame byte (counted from 1), bit mask, and its name.
+// Written out here again rather than shared with the decoder: the tests
+// encode with these tables and decode with the program's, so a slip in
+// one of them shows instead of cancelling out.
 struct Segment {
     int iByte;
     unsigned char mask;
