@@ -163,6 +163,16 @@ unsigned char ComPort::readByte()
     DWORD dwBytesRead = 0;
     const ULONGLONG tStart = GetTickCount64();
 
+    // A line whose other end has gone (an adapter pulled, under Wine a
+    // terminal hung up) fails this query, while a read on it may spin in
+    // the driver for the whole time-out: the read is not even tried.
+    DWORD dwErrors = 0;
+    if (!ClearCommError(handleOf(hSerial), &dwErrors, nullptr)) {
+        iSystemError = static_cast<int>(GetLastError());
+        comerror = READBYTE_FAILED;
+        waitOutReadTimeout(tStart);
+        return 0;
+    }
     if (!ReadFile(handleOf(hSerial), szBuff, n, &dwBytesRead, nullptr)) {
         iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;

@@ -96,11 +96,14 @@ bool keyPressed()
 {
     if (!hConsoleIn)
         return false;
-    // Only what is already queued is read, so the poll never blocks. Mouse,
-    // focus and size events go too: nobody else reads this input.
+    // Only what the peek shows queued is read, so the poll never blocks.
+    // The peek, not a count of the events, also makes Wine's console host
+    // fetch the keys from its terminal. Mouse, focus and size events go
+    // too: nobody else reads this input.
     bool bKey = false;
+    INPUT_RECORD peeked;
     DWORD dwWaiting = 0;
-    while (GetNumberOfConsoleInputEvents(hConsoleIn, &dwWaiting) && dwWaiting > 0) {
+    while (PeekConsoleInputA(hConsoleIn, &peeked, 1, &dwWaiting) && dwWaiting > 0) {
         INPUT_RECORD records[16];
         DWORD dwRead = 0;
         if (!ReadConsoleInputA(hConsoleIn, records, static_cast<DWORD>(std::size(records)),
