@@ -56,6 +56,8 @@ public:
     bool writeByte(unsigned char c);
     // Finishes sending; bytes already received stay to be read.
     void flush();
+    // Throws away what has been received and not read yet.
+    void discardInput();
 
     int getPort() const { return port; }
     ComError getComError() const { return comerror; }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "clocks.h"
 #include "statusline.h"
 
 namespace {
@@ -55,7 +56,8 @@ void searchComPorts(std::list<unsigned>& portlist)
 Dt9062* getDt9062Ptr(int i)
 {
     // Counted from before the open: setting up the port is part of the wait.
-    const time_t tTimeout = std::time(nullptr) + WAITING_TIME;
+    // On the steady clock, so that a clock set during a probe changes nothing.
+    const time_t tTimeout = steadyClock() + WAITING_TIME;
 
     auto pComPort = std::make_unique<ComPort>();
     if (!pComPort->open(i))
@@ -65,7 +67,10 @@ Dt9062* getDt9062Ptr(int i)
 
     auto pDt9062 = std::make_unique<Dt9062>();
     pDt9062->connect(*pComPort);
-    while (time(nullptr, true) < tTimeout) {
+    for (;;) {
+        time(nullptr, true);  // the spinner turns once per attempt
+        if (steadyClock() >= tTimeout)
+            break;
         if (pDt9062->measure()) {
             // From here the port belongs to the meter's list until the end.
             pComPort.release();

@@ -163,10 +163,14 @@ TEST_F(LoggingE2e, TimeOutAfterMeterFallsSilentKeepsTheLog)
     // most one frame period (0.1 s) from the silencing, and not much more.
     EXPECT_GT(dWaited, 4.8);
     EXPECT_LT(dWaited, 8.0);
+    // Before the end, each silent meter is named once.
+    const std::string sSilence =
+        "COM3: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n"
+        "COM7: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n";
     const std::string sShown = afterAnnouncement(console->output());
-    const int nLines = countLines(sShown) - 3;
+    const int nLines = countLines(sShown) - 5;
     ASSERT_GE(nLines, 2);
-    EXPECT_EQ(sShown, FIXED_HEADER + fixedLines(1, nLines) + sError);
+    EXPECT_EQ(sShown, FIXED_HEADER + fixedLines(1, nLines) + sSilence + sError);
     EXPECT_EQ(work.read("log.txt"), FIXED_HEADER + fixedLines(1, nLines));
 }
 
