@@ -60,6 +60,7 @@ public:
     void discardInput();
 
     int getPort() const { return port; }
+    bool isOpen() const { return hSerial != -1; }
     ComError getComError() const { return comerror; }
     const char* getComErrorString() const;
 

@@ -53,6 +53,19 @@ void searchComPorts(std::list<unsigned>& portlist)
     }
 }
 
+namespace {
+
+bool openMeterPort(ComPort& com, int i)
+{
+    if (!com.open(i))
+        return false;
+    // A port that refuses the settings simply delivers no frame.
+    com.init(2400, 8, 0, 0);
+    return true;
+}
+
+}  // namespace
+
 Dt9062* getDt9062Ptr(int i)
 {
     // Counted from before the open: setting up the port is part of the wait.
@@ -60,10 +73,8 @@ Dt9062* getDt9062Ptr(int i)
     const time_t tTimeout = steadyClock() + WAITING_TIME;
 
     auto pComPort = std::make_unique<ComPort>();
-    if (!pComPort->open(i))
+    if (!openMeterPort(*pComPort, i))
         return nullptr;
-    // A port that refuses the settings simply delivers no frame.
-    pComPort->init(2400, 8, 0, 0);
 
     auto pDt9062 = std::make_unique<Dt9062>();
     pDt9062->connect(*pComPort);
@@ -79,6 +90,16 @@ Dt9062* getDt9062Ptr(int i)
     }
     pComPort->close();
     return nullptr;
+}
+
+void reconnectDt9062(Dt9062& meter)
+{
+    ComPort* pComPort = meter.comport();
+    if (!pComPort || (pComPort->isOpen() && pComPort->getComError() != ComPort::READBYTE_FAILED))
+        return;
+    const int iPort = pComPort->getPort();
+    pComPort->close();
+    openMeterPort(*pComPort, iPort);
 }
 
 void searchDt9062(Dt9062List& dt9062list)

@@ -5,6 +5,7 @@
 
 #include "apperror.h"
 #include "comport.h"
+#include "discovery.h"
 #include "keyboard.h"
 #include "statusline.h"
 
@@ -17,7 +18,8 @@ LoopHooks::LoopHooks()
       discard([](Dt9062& meter) {
           if (ComPort* pComPort = meter.comport())
               pComPort->discardInput();
-      })
+      }),
+      reconnect(reconnectDt9062)
 {
 }
 
@@ -47,7 +49,7 @@ MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
     for (Dt9062* pDt9062 : dt9062list)
         pDt9062->setStarttime(tTime);
     for (MeterState& state : meterStates)
-        state.tLastFrame = tTime;
+        state.tLastFrame = state.tLastReconnect = tTime;
 }
 
 void MeasureLoop::run()
@@ -82,6 +84,12 @@ bool MeasureLoop::pass()
         MeterState& state = meterStates[i++];
         if (!hooks.measure(*pDt9062)) {
             noteSilence(*pDt9062, state);
+            // An adapter pulled and plugged in again comes back under its
+            // old name; trying once a second costs next to nothing.
+            if (tTime > state.tLastReconnect) {
+                state.tLastReconnect = tTime;
+                hooks.reconnect(*pDt9062);
+            }
             continue;
         }
         tTimeout = tTime + TIMEOUT;

@@ -29,6 +29,9 @@ struct LoopHooks {
     std::function<bool(Dt9062&)> measure;
     // Drops what a meter's port received and did not hand out yet.
     std::function<void(Dt9062&)> discard;
+    // Opens a meter's port anew when its line has gone; called at most
+    // once a second for a meter that delivers nothing.
+    std::function<void(Dt9062&)> reconnect;
 };
 
 // Writes one line of the log file with its line end and makes sure it
@@ -66,8 +69,9 @@ private:
     };
     struct MeterState {
         Reading oldValue;
-        time_t tLastFrame;   // steady clock
-        bool bSilent = false;  // its silence has been reported
+        time_t tLastFrame;      // steady clock
+        time_t tLastReconnect;  // steady clock
+        bool bSilent = false;   // its silence has been reported
     };
 
     bool pass();

@@ -89,6 +89,7 @@ protected:
         hooks.steady = testClock;
         hooks.resumed = [this] { return script[iPass - 1].bResumed; };
         hooks.discard = [this](Dt9062&) { ++iDiscards; };
+        hooks.reconnect = [this](Dt9062&) { reconnects.push_back(tClock); };
         hooks.stopRequested = [this] {
             if (bStop || iPass == script.size())
                 return true;
@@ -155,6 +156,7 @@ protected:
     bool bStop = false;
     int iCaptures = 0;
     int iDiscards = 0;
+    std::vector<time_t> reconnects;  // when a silent meter's port was tried anew
     std::string out;
     std::string err;
 };
@@ -324,13 +326,18 @@ TEST_F(ScriptedLoop, SilentMeterIsNamedOnceAndAgainWhenItReturns)
     addMeters({"0.0", "0.0"});
     setLineFormat("{#v(.1);}");
     std::vector<Pass> passes = {{T0, {"1.0", "2.0"}}};
-    for (time_t t = 1; t <= 8; ++t)
+    for (time_t t = 1; t <= 8; ++t) {
         passes.push_back({T0 + t, {"1.0", nullptr}});
+        passes.push_back({T0 + t, {"1.0", nullptr}});
+    }
     passes.push_back({T0 + 9, {"1.0", "3.0"}});
     run(passes);
-    EXPECT_EQ(lines().size(), passes.size());
+    ASSERT_EQ(lines().size(), 10u);
     EXPECT_EQ(lines()[8], "1.0;2.0;");
     EXPECT_EQ(lines()[9], "1.0;3.0;");
+    // Its port is tried anew at most once a second while it is silent.
+    EXPECT_EQ(reconnects, (std::vector<time_t>{T0 + 1, T0 + 2, T0 + 3, T0 + 4, T0 + 5, T0 + 6,
+                                               T0 + 7, T0 + 8}));
     // Silent from T0 + 1 on: named at the pass 5 seconds after its last frame.
     EXPECT_EQ(err,
               "COM0: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n"
