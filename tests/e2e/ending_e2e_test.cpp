@@ -149,6 +149,8 @@ TEST_F(EndingE2e, StopLongerThanTheTimeOutGoesOnWithFreshValues)
     auto console = run({"COM3", "-i", "0", "-h", "-", "-l", "#v(.0)"});
     ASSERT_TRUE(console->waitFor("\n2\n", START_MS)) << console->output();
     console->signal(SIGSTOP);
+    // Whatever it wrote before it stood still is read first.
+    console->waitFor("never written", 300);
     const std::string sBefore = console->output();
     const int iAtStop = numbersIn(afterAnnouncement(sBefore)).back();
     sleep(7);
