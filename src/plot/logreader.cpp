@@ -268,9 +268,12 @@ PlotLog readLog(std::string_view text, const std::string& sName)
                      })->first;
     if (bTerminated)
         --nFields;
+    // A line of such a layout that does not end with it was cut short.
     auto fieldsOf = [&](const Line& line) {
         splitFields(line.text, cSep, fields);
-        if (bTerminated && endsWith(line.text, cSep))
+        if (bTerminated && !endsWith(line.text, cSep))
+            return false;
+        if (bTerminated)
             fields.pop_back();
         return fields.size() == nFields;
     };
