@@ -12,12 +12,13 @@ namespace {
 
 constexpr int WIDTH = 960;
 constexpr int LEFT = 100;  // room for labels such as "-1.250 kOhm"
-constexpr int RIGHT = 24;
+constexpr int RIGHT = 40;  // half a time label beyond the last tick
 constexpr int PLOT_WIDTH = WIDTH - LEFT - RIGHT;
-constexpr int LEGEND_Y = 74;
+constexpr int LEGEND_Y = 74;  // below title and subtitle
+constexpr int SUBTITLE_HEIGHT = 20;
 constexpr int LEGEND_LINE = 18;
 constexpr int PANEL_HEIGHT = 200;
-constexpr int PANEL_GAP = 22;
+constexpr int PANEL_GAP = 28;
 constexpr int BOTTOM = 56;  // tick labels and title of the time axis
 constexpr int FONT_SIZE = 12;
 
@@ -149,7 +150,7 @@ void writePanel(std::ostream& os, const PlotLog& log, const Panel& panel, const 
 double writeLegend(std::ostream& os, const PlotLog& log, bool bOverloads)
 {
     double x = LEFT;
-    double y = LEGEND_Y;
+    double y = LEGEND_Y - (log.sStart.empty() ? SUBTITLE_HEIGHT : 0);
     auto place = [&](double dWidth) {
         if (x > LEFT && x + dWidth > WIDTH - RIGHT) {
             x = LEFT;

@@ -12,6 +12,8 @@ constexpr double HOUR = 3600.0;
 constexpr double DAY = 86400.0;
 // Up to two minutes a run is counted in seconds.
 constexpr double SECONDS_UP_TO = 120.0;
+// Room above and below the readings, as a part of their span.
+constexpr double PAD = 0.05;
 
 // Steps that fall on whole units of a clock.
 constexpr double TIME_STEPS[] = {1,          2,          5,          10,       15,
@@ -84,6 +86,12 @@ Axis valueAxis(double dMin, double dMax, const std::string& sUnit, char cDecimal
         dMin -= dPad;
         dMax += dPad;
     }
+    // A little room, so that a line along the highest or lowest reading
+    // does not vanish in the frame; none across zero, so a positive
+    // quantity gets no negative tick.
+    const double dPad = (dMax - dMin) * PAD;
+    dMin = dMin >= 0 && dMin - dPad < 0 ? 0 : dMin - dPad;
+    dMax = dMax <= 0 && dMax + dPad > 0 ? 0 : dMax + dPad;
     double dStep = roundStep(dMax - dMin, nMaxTicks - 1);
     while (std::ceil(dMax / dStep - 1e-9) - std::floor(dMin / dStep + 1e-9) > nMaxTicks - 1)
         dStep = roundStep(dStep * 1.01 * (nMaxTicks - 1), nMaxTicks - 1);

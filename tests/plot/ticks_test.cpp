@@ -91,10 +91,10 @@ const ValueCase VALUE_CASES[] = {
     {"AroundZeroWithComma", -0.5, 0.5, "mV", ',',
      {"-0,6 mV", "-0,4 mV", "-0,2 mV", "0,0 mV", "0,2 mV", "0,4 mV", "0,6 mV"}},
     {"SteadyReading", 1.5, 1.5, "V", '.',
-     {"1.35 V", "1.40 V", "1.45 V", "1.50 V", "1.55 V", "1.60 V", "1.65 V"}},
-    {"Large", 0, 1950, "Hz", '.', {"0 Hz", "500 Hz", "1000 Hz", "1500 Hz", "2000 Hz"}},
-    {"NoUnit", 20, 21, "", '.', {"20.0", "20.2", "20.4", "20.6", "20.8", "21.0"}},
-    {"NothingToShow", INFINITY, -INFINITY, "V", '.', {"0.0 V", "0.2 V", "0.4 V", "0.6 V", "0.8 V", "1.0 V"}},
+     {"1.3 V", "1.4 V", "1.5 V", "1.6 V", "1.7 V"}},
+    {"Large", 0, 1950, "Hz", '.', {"0 Hz", "500 Hz", "1000 Hz", "1500 Hz", "2000 Hz", "2500 Hz"}},
+    {"NoUnit", 20, 21, "", '.', {"19.5", "20.0", "20.5", "21.0", "21.5"}},
+    {"NothingToShow", INFINITY, -INFINITY, "V", '.', {"0.0 V", "0.2 V", "0.4 V", "0.6 V", "0.8 V", "1.0 V", "1.2 V"}},
 };
 
 class ValueTicks : public testing::TestWithParam<ValueCase> {};
