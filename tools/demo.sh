@@ -50,3 +50,7 @@ TALLYVOLT_PORTS=$tmp/ports timeout --foreground -s INT 15 \
 if [ -t 0 ]; then read -r -s -n 1 -t 0.1 || true; fi
 # 124: the 15 seconds ran out, and SIGINT ended the run
 [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || exit "$status"
+
+# The run as a chart, which any browser shows.
+cmake --build build -j"$(nproc)" --target tallyvolt-plot >/dev/null
+build/src/plot/tallyvolt-plot "$log"
