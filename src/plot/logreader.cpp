@@ -217,6 +217,15 @@ std::vector<Column> findColumns(const Fields& header, const std::vector<bool>& h
     return columns;
 }
 
+// The meter's "my" for micro stands in for the letter the console lacks;
+// the chart has it.
+std::string unitText(std::string_view unit, bool bUtf8)
+{
+    if (unit.size() > 2 && unit.substr(0, 2) == "my")
+        return "\xc2\xb5" + toUtf8(unit.substr(2), bUtf8);
+    return toUtf8(unit, bUtf8);
+}
+
 }  // namespace
 
 PlotLog readLog(std::string_view text, const std::string& sName)
@@ -332,7 +341,7 @@ PlotLog readLog(std::string_view text, const std::string& sName)
         Series series;
         series.sName = name.empty() ? "Spalte " + std::to_string(column.iField + 1)
                                     : toUtf8(name, bUtf8);
-        series.sUnit = toUtf8(unit, bUtf8);
+        series.sUnit = unitText(unit, bUtf8);
         log.series.push_back(std::move(series));
         units.push_back(unit);
     }

@@ -42,6 +42,13 @@ const std::string DEFAULT_HEADER = "Start am 5.3.2024 um 09:05:07 Uhr\n"
                                    "Nr.\tZeit\t\tCOM3 [V]\tCOM7 [kOhm]\t\n";
 const std::string DEFAULT_START = "Start am 5.3.2024 um 09:05:07 Uhr";
 
+const std::string BROKEN_LOG = "Zeit;COM3 (V);COM4 (mV);\n"
+                               "09:05:07;1,234;-0,5;\n"
+                               "09:05:08;1,2\n"        // cut off
+                               "09:05:09;abc;-0,5;\n"  // not a number
+                               "xx:05:10;1,0;-0,5;\n"  // not a time
+                               "09:05:11;1,5;-0,4;\n";
+
 const ReadCase READ_CASES[] = {
     {"DefaultLayout",
      DEFAULT_HEADER + "1\t00:00:00\t  1.5\t\t0.998\t\t\n"
@@ -60,6 +67,8 @@ const ReadCase READ_CASES[] = {
     {"CodePage850Units", "Zeit;COM3 (\xf8" "C);COM4 (\xe6" "A);\n00:00:00;21,5;1,2;\n",
      TimeKind::ELAPSED, {0},
      {{"COM3", "\xc2\xb0" "C", {21.5}}, {"COM4", "\xc2\xb5" "A", {1.2}}}, 0, ',', ""},
+    {"MicroAsTheMeterWritesIt", "Zeit;COM3 (myA);\n00:00:00;1,5;\n", TimeKind::ELAPSED, {0},
+     {{"COM3", "\xc2\xb5" "A", {1.5}}}, 0, ',', ""},
     {"Utf8Units", "Zeit;COM3 (\xc2\xb0" "C);COM4 (\xc2\xb5" "A);\n00:00:00;21,5;1,2;\n",
      TimeKind::ELAPSED, {0},
      {{"COM3", "\xc2\xb0" "C", {21.5}}, {"COM4", "\xc2\xb5" "A", {1.2}}}, 0, ',', ""},
@@ -79,13 +88,7 @@ const ReadCase READ_CASES[] = {
      "Zeit;COM3 (V);COM4 (mV)\n09:05:07;1,234;-0,5\n09:05:08;;-0,5\n09:05:09;1,5;\n",
      TimeKind::CLOCK, {32707, 32708, 32709},
      {{"COM3", "V", {1.234, GAP, 1.5}}, {"COM4", "mV", {-0.5, -0.5, GAP}}}, 0, ',', ""},
-    {"BrokenLinesAreSkipped",
-     "Zeit;COM3 (V);COM4 (mV);\n"
-     "09:05:07;1,234;-0,5;\n"
-     "09:05:08;1,2\n"           // cut off
-     "09:05:09;abc;-0,5;\n"     // not a number
-     "xx:05:10;1,0;-0,5;\n"     // not a time
-     "09:05:11;1,5;-0,4;\n",
+    {"BrokenLinesAreSkipped", BROKEN_LOG,
      TimeKind::CLOCK, {32707, 32711},
      {{"COM3", "V", {1.234, 1.5}}, {"COM4", "mV", {-0.5, -0.4}}}, 3, ',', ""},
     {"LineNumbersWithoutTime",
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ReadLog, testing::ValuesIn(READ_CASES),
 
 TEST(ReadLogSkipped, CountsFromTheFirstBrokenLine)
 {
-    const PlotLog log = readLog(READ_CASES[8].log, "log.txt");
+    const PlotLog log = readLog(BROKEN_LOG, "log.txt");
     EXPECT_EQ(log.nSkipped, 3);
     EXPECT_EQ(log.iFirstSkipped, 3);
 }
