@@ -87,7 +87,8 @@ FieldValue parseValue(std::string_view field)
 {
     FieldValue result;
     std::string_view text = trimmed(field);
-    if (text.empty())
+    // Dashes are how a table says "no value".
+    if (text.find_first_not_of('-') == std::string_view::npos)
         return result;
     result.kind = FieldValue::TEXT;
 

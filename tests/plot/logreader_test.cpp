@@ -202,7 +202,8 @@ TEST(ParseValue, NumbersOverloadsUnitsAndText)
         {"5.3.2024", FieldValue::TEXT, 0, ""},
         {"00:00:05", FieldValue::TEXT, 0, ""},
         {"COM3 [V]", FieldValue::TEXT, 0, ""},
-        {"-", FieldValue::TEXT, 0, ""},
+        {"---", FieldValue::EMPTY, 0, ""},
+        {"-x", FieldValue::TEXT, 0, ""},
     };
     for (const ValueCase& c : cases) {
         const FieldValue value = parseValue(c.pField);
