@@ -58,8 +58,10 @@ std::vector<PlotPoint> thinPoints(const std::vector<double>& xs, const std::vect
         }
         const size_t keep[] = {i, std::min(iMin, iMax), std::max(iMin, iMax), iLast};
         for (size_t k = 0; k < 4; ++k) {
-            if (k == 0 || keep[k] != keep[k - 1])
-                points.push_back({xs[keep[k]], ys[keep[k]]});
+            const PlotPoint point = {xs[keep[k]], ys[keep[k]]};
+            // Readings of one second are often the same.
+            if (k == 0 || (point.x != points.back().x || point.y != points.back().y))
+                points.push_back(point);
         }
         i = iEnd;
     }
