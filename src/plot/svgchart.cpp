@@ -219,8 +219,9 @@ void writeSvg(std::ostream& os, const PlotLog& log, const std::string& sTitle)
                                                [](double d) { return std::isinf(d); });
     }
 
-    const double dFirst = log.times.empty() ? 0 : *std::min_element(log.times.begin(), log.times.end());
-    const double dLast = log.times.empty() ? 0 : *std::max_element(log.times.begin(), log.times.end());
+    const auto range = std::minmax_element(log.times.begin(), log.times.end());
+    const double dFirst = log.times.empty() ? 0 : *range.first;
+    const double dLast = log.times.empty() ? 0 : *range.second;
     const Axis xAxis = timeAxis(dFirst, dLast, log.timeKind, MAX_TIME_TICKS);
 
     std::ostringstream legend;
