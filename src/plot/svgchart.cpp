@@ -30,9 +30,19 @@ constexpr size_t DOTS_UP_TO = 60;
 const char* const COLOURS[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
                                "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
 
+constexpr size_t N_COLOURS = sizeof COLOURS / sizeof COLOURS[0];
+
 const char* colourOf(size_t iSeries)
 {
-    return COLOURS[iSeries % (sizeof COLOURS / sizeof COLOURS[0])];
+    return COLOURS[iSeries % N_COLOURS];
+}
+
+// Past the colours, the lines are told apart by their dashes.
+const char* dashesOf(size_t iSeries)
+{
+    static const char* const DASHES[] = {"", " stroke-dasharray=\"8 4\"",
+                                         " stroke-dasharray=\"2 3\""};
+    return DASHES[iSeries / N_COLOURS % 3];
 }
 
 // Coordinates to a tenth of a pixel.
@@ -102,8 +112,8 @@ void writeSeries(std::ostream& os, const PlotLog& log, size_t iSeries, const Axi
     }
     os << "<g class=\"series\" stroke=\"" << pColour << "\" fill=\"" << pColour << "\">\n";
     if (!sPath.empty())
-        os << "<path d=\"" << sPath
-           << "\" fill=\"none\" stroke-width=\"1.5\" stroke-linejoin=\"round\"/>\n";
+        os << "<path d=\"" << sPath << "\" fill=\"none\" stroke-width=\"1.5\" stroke-linejoin=\"round\""
+           << dashesOf(iSeries) << "/>\n";
     // A reading without a neighbour would draw nothing as a line.
     const bool bDots = std::count_if(series.values.begin(), series.values.end(),
                                      [](double d) { return std::isfinite(d); })
@@ -165,7 +175,7 @@ double writeLegend(std::ostream& os, const PlotLog& log, bool bOverloads)
         const std::string& sName = log.series[i].sName;
         const double dAt = place(26 + textWidth(sName, FONT_SIZE));
         os << "<path d=\"M" << num(dAt) << " " << num(y - 4) << "h20\" stroke=\"" << colourOf(i)
-           << "\" stroke-width=\"3\"/>\n";
+           << "\" stroke-width=\"3\"" << dashesOf(i) << "/>\n";
         writeText(os, dAt + 26, y, sName);
     }
     if (bOverloads) {
