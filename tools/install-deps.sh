@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev g++-mingw-w64-x86-64-posix tzdata locales)
+# rsvg-convert renders tallyvolt-plot's charts in its tests.
+packages+=(librsvg2-bin)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
