@@ -138,7 +138,8 @@ void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool b
                 return;
             if (!bQuiet) {
                 // In the parser's words for a name it does not know.
-                std::fprintf(stderr, "%s: unrecognized option '%s'\n", argv[0], argv[optind - 1]);
+                std::fprintf(stderr, "%s: unrecognized option '%s'\n", argv[0],
+                             argv[optind - 1]);
             }
             bUnknown = true;
             break;
@@ -153,7 +154,7 @@ void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool b
     }
 }
 
-CommandLine read(int argc, char* argv[], RunSettings& settings, void (*help)(), bool bQuiet)
+CommandLine readWords(int argc, char* argv[], RunSettings& settings, void (*help)(), bool bQuiet)
 {
     CommandLine line;
     std::vector<bool> bFree(static_cast<std::size_t>(argc), false);
@@ -164,7 +165,8 @@ CommandLine read(int argc, char* argv[], RunSettings& settings, void (*help)(), 
     if (line.request != CommandRequest::RUN)
         return line;
     for (int i = 1; i < argc; ++i) {
-        if (isComWord(argv[i]) || (bFree[static_cast<std::size_t>(i)] && isDevicePathWord(argv[i])))
+        const bool bFreeWord = bFree[static_cast<std::size_t>(i)];
+        if (isComWord(argv[i]) || (bFreeWord && isDevicePathWord(argv[i])))
             line.portWords.emplace_back(argv[i]);
     }
     return line;
@@ -174,13 +176,13 @@ CommandLine read(int argc, char* argv[], RunSettings& settings, void (*help)(), 
 
 CommandLine readCommandLine(int argc, char* argv[], RunSettings& settings, void (*help)())
 {
-    return read(argc, argv, settings, help, false);
+    return readWords(argc, argv, settings, help, false);
 }
 
 CommandRequest infoRequest(int argc, char* argv[])
 {
     RunSettings scratch;
-    const CommandRequest request = read(argc, argv, scratch, nullptr, true).request;
+    const CommandRequest request = readWords(argc, argv, scratch, nullptr, true).request;
     return request == CommandRequest::HELP || request == CommandRequest::VERSION
                ? request
                : CommandRequest::RUN;

@@ -17,7 +17,9 @@
 namespace {
 
 const char SEARCH_TEXT[] = "Suche DT-9062  ";
-const char VERSION[] = "1.1";
+// The project's version, as the build knows it; the banner and --version
+// show it.
+const char VERSION[] = TALLYVOLT_VERSION;
 
 // The text of an expansion: what parseLine wrote up to its closing NUL.
 std::string expand(const char* pFormat, Dt9062List& dt9062list)

@@ -222,11 +222,17 @@ TEST_F(Installed, ManualPageRendersWithoutWarnings)
     EXPECT_NE(byName.sOut.find("TALLYVOLT(1)"), std::string::npos);
     EXPECT_NE(byName.sOut.find("Datenlogger f\xc3\xbcr das Digitalmultimeter"), std::string::npos);
 
-    // The renderer's lint: every warning groff knows, no output kept.
-    const Ran lint = renderedManPage({"--warnings=w", "-l", manPage().string()});
+    // man -l with every warning the renderer knows, and the renderer itself
+    // in its checking mode (all warnings, no output).
+    const Ran warned = renderedManPage({"--warnings=w", "-l", manPage().string()});
+    EXPECT_TRUE(exitedWith(warned.iStatus, 0));
+    EXPECT_EQ(warned.sErr, "");
+    EXPECT_EQ(warned.sOut, byName.sOut);
+    const Ran lint = runProgram({"groff", "-K", "utf8", "-man", "-t", "-ww", "-z",
+                                 manPage().string()},
+                                {"LC_ALL=C.UTF-8"}, "/");
     EXPECT_TRUE(exitedWith(lint.iStatus, 0));
     EXPECT_EQ(lint.sErr, "");
-    EXPECT_EQ(lint.sOut, byName.sOut);
 }
 
 // Help file and manual page tell the same: every option, tag and format,
