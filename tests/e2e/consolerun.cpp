@@ -199,14 +199,27 @@ bool unprivilegedUser(std::string& sWhy)
         sWhy = "fork failed";
         return false;
     }
-    if (child == 0)
-        _exit(dropToNobody() && geteuid() == NOBODY ? 0 : 1);
+    if (child == 0) {
+        if (!dropToNobody() || geteuid() != NOBODY)
+            _exit(1);
+        // A build tree in a folder closed to others cannot be run from.
+        _exit(access(TALLYVOLT_BIN, X_OK) == 0 ? 0 : 2);
+    }
     int iStatus = 0;
-    if (waitpid(child, &iStatus, 0) != child || !WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0) {
+    if (waitpid(child, &iStatus, 0) != child || !WIFEXITED(iStatus)) {
+        sWhy = "the trial child did not end normally";
+        return false;
+    }
+    switch (WEXITSTATUS(iStatus)) {
+    case 0:
+        return true;
+    case 2:
+        sWhy = std::string("the user nobody may not run ") + TALLYVOLT_BIN;
+        return false;
+    default:
         sWhy = "running as root, and a child cannot become the user nobody";
         return false;
     }
-    return true;
 }
 
 bool sameSettings(const termios& a, const termios& b)
