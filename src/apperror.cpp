@@ -16,6 +16,8 @@ const char* const sError[10] = {
 
 const char* AppCodeError::text() const
 {
+    if (!sText.empty())
+        return sText.c_str();
     if (iCode < 0 || iCode >= 10)
         return sError[0];
     return sError[iCode];

@@ -7,15 +7,19 @@
 // which prints them and ends the run. Neither derives from std::exception,
 // so no general handler on the way can swallow them.
 
-// An index into sError.
+// An index into sError. The text printed is that entry, or a text built
+// around it by the raiser that says more (which ports could not be opened,
+// why a file could not be).
 class AppCodeError {
 public:
     explicit AppCodeError(int code) : iCode(code) {}
+    AppCodeError(int code, std::string text) : iCode(code), sText(std::move(text)) {}
     int code() const { return iCode; }
     const char* text() const;
 
 private:
     int iCode;
+    std::string sText;
 };
 
 // A ready text.

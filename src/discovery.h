@@ -3,6 +3,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "comport.h"
 
@@ -18,6 +19,18 @@ bool testComPort(int i, std::string& sReason);
 std::string openRefusalText(const ComPort& com);
 // Every port 1..254 that can be opened, ascending.
 void searchComPorts(std::list<unsigned>& portlist);
+// A port that is there but could not be had, and the line that says why.
+struct RefusedPort {
+    int iPort;
+    std::string sReason;
+};
+// The same; refused gets the ports that are there but could not be opened,
+// ascending.
+void searchComPorts(std::list<unsigned>& portlist, std::vector<RefusedPort>& refused);
+// One line for each reason, each with its line end: the ports it kept
+// out, ascending, a run of three or more as "COM1 bis COM32", then ": "
+// and the reason. Empty when no port was refused.
+std::string refusedPortsText(const std::vector<RefusedPort>& refused);
 // A new meter on port i, left open, that has captured one frame within the
 // 2-second waiting time; or null, with nothing of the attempt left open.
 Dt9062* getDt9062Ptr(int i);

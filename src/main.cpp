@@ -15,13 +15,22 @@
 int main(int argc, char* argv[])
 {
     ConsoleText consoleText;
+    // Asked for anywhere on the line, these are all the program does.
+    switch (infoRequest(argc, argv)) {
+    case CommandRequest::HELP:
+        return printHelp() ? 0 : 1;
+    case CommandRequest::VERSION:
+        writeVersion();
+        return 0;
+    default:
+        break;
+    }
     writeBanner();
 
     RunSettings settings;
-    const std::vector<std::string> portWords = portArguments(argc, argv);
-    std::string sRejected;
-    if (!readOptions(argc, argv, settings, sRejected, showHelp)) {
-        reportError(sRejected.c_str());
+    const CommandLine commandLine = readCommandLine(argc, argv, settings, showHelp);
+    if (commandLine.request == CommandRequest::REJECTED) {
+        reportError(commandLine.sRejected.c_str());
         return 1;
     }
 
@@ -31,7 +40,8 @@ int main(int argc, char* argv[])
     std::ofstream logfile;
     bool bReported = false;
     try {
-        findMeters(settings, portWords, dt9062list);
+        findMeters(settings, commandLine.portWords, dt9062list);
+        checkTemplates(settings, dt9062list);
         openLogfile(settings, dt9062list, logfile);
         MeasureLoop loop(settings, dt9062list, logfile);
         // A key typed during the search was not meant to end the run.

@@ -12,10 +12,16 @@
 // the entry calls them. Errors leave as AppCodeError or AppTextError.
 
 void writeBanner();
+// The answer to --version: name, version and the system built for.
+void writeVersion();
 // The meters of the ports named on the command line, in the order typed;
 // without port words, those of a search over all ports.
 void findMeters(RunSettings& settings, const std::vector<std::string>& portWords,
                 Dt9062List& dt9062list);
+// Expands the header and data-line templates once, into nothing, so that a
+// template error ends the run before the log file is emptied. The running
+// numbers stay where they were.
+void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list);
 // Opens the log file when one is asked for.
 void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile);
 void announceRun(const RunSettings& settings);

@@ -105,3 +105,54 @@ TEST(Discovery, MeterSearchListsMetersInPortOrder)
     EXPECT_DOUBLE_EQ(dt9062list.front()->value(), 3.0);
     releaseDt9062(dt9062list);
 }
+
+// A search that finds nothing says which ports were there but refused.
+TEST(Discovery, PortSearchKeepsTheRefusedPortsWithTheirReason)
+{
+    PortDir ports;
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    for (int iPort : {3, 5, 6, 7, 9}) {
+        ptys.push_back(std::make_unique<PtyPair>());
+        ports.link(iPort, ptys.back()->slavePath());
+    }
+    ports.link(4, "/nonexistent/ttyX");  // missing: not refused
+    std::vector<std::unique_ptr<ComPort>> held;
+    for (int iPort : {9, 5, 6, 7}) {
+        held.push_back(std::make_unique<ComPort>());
+        ASSERT_TRUE(held.back()->open(iPort));
+    }
+    std::list<unsigned> portlist;
+    std::vector<RefusedPort> refused{{1, "stale"}};
+    searchComPorts(portlist, refused);
+    for (auto& pHeld : held)
+        pHeld->close();
+
+    EXPECT_EQ(portlist, (std::list<unsigned>{3}));
+    std::vector<int> refusedPorts;
+    for (const RefusedPort& port : refused) {
+        refusedPorts.push_back(port.iPort);
+        EXPECT_EQ(port.sReason, "Der Port wird von einem anderen Programm benutzt.");
+    }
+    EXPECT_EQ(refusedPorts, (std::vector<int>{5, 6, 7, 9}));
+    EXPECT_EQ(refusedPortsText(refused),
+              "COM5 bis COM7, COM9: Der Port wird von einem anderen Programm benutzt.\n");
+}
+
+TEST(Discovery, RefusedPortsAreListedOneLinePerReason)
+{
+    const struct {
+        std::vector<RefusedPort> refused;
+        std::string sText;
+    } cases[] = {
+        {{}, ""},
+        {{{3, "A."}}, "COM3: A.\n"},
+        {{{1, "A."}, {2, "A."}}, "COM1, COM2: A.\n"},
+        // Reasons in the order of their first port; runs of three shortened.
+        {{{1, "A."}, {2, "A."}, {3, "A."}, {5, "B."}, {4, "A."}, {7, "A."}, {8, "A."}, {33, "B."}},
+         "COM1 bis COM4, COM7, COM8: A.\nCOM5, COM33: B.\n"},
+        {{{30, "A."}, {31, "A."}, {32, "A."}, {33, "A."}, {34, "A."}, {254, "A."}},
+         "COM30 bis COM34, COM254: A.\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusedPortsText(c.refused), c.sText);
+}

@@ -210,6 +210,7 @@ TEST(Startup, NoPortOrNoMeterRaisesItsCode)
         PtyPair pty;
         if (c.bSilentPort)
             ports.link(2, pty.slavePath());
+        // Missing ports are no news; no port was refused.
         StreamCapture out(std::cout);
         StreamCapture err(std::cerr);
         RunSettings settings;
@@ -227,6 +228,51 @@ TEST(Startup, NoPortOrNoMeterRaisesItsCode)
         if (c.bSilentPort) {
             EXPECT_TRUE(testComPort(2));
         }
+    }
+}
+
+// Where the search finds nothing, the ports that were there but refused
+// are named above its text, one line per reason.
+TEST(Startup, FruitlessSearchNamesTheRefusedPorts)
+{
+    const std::string sHeld = "COM4, COM5: Der Port wird von einem anderen Programm benutzt.\n";
+    const struct {
+        const char* pCase;
+        bool bSilentPort;
+        int iCode;
+    } cases[] = {
+        {"only refused ports", false, ERR_NO_PORTS},
+        {"refused ports and one without meter", true, ERR_NO_METER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pCase);
+        PortDir ports;
+        PtyPair silent;
+        PtyPair heldFirst;
+        PtyPair heldSecond;
+        if (c.bSilentPort)
+            ports.link(2, silent.slavePath());
+        ports.link(4, heldFirst.slavePath());
+        ports.link(5, heldSecond.slavePath());
+        ComPort holdFirst;
+        ComPort holdSecond;
+        ASSERT_TRUE(holdFirst.open(4) && holdSecond.open(5));
+        StreamCapture out(std::cout);
+        StreamCapture err(std::cerr);
+        RunSettings settings;
+        Dt9062List dt9062list;
+        int iCode = 0;
+        std::string sText;
+        try {
+            findMeters(settings, {}, dt9062list);
+        } catch (const AppCodeError& error) {
+            iCode = error.code();
+            sText = error.text();
+        }
+        holdFirst.close();
+        holdSecond.close();
+        EXPECT_EQ(iCode, c.iCode);
+        EXPECT_EQ(sText, sHeld + sError[c.iCode]);
     }
 }
 
@@ -342,20 +388,66 @@ TEST(Startup, LogFileNameMustFitItsBuffer)
     }
 }
 
-TEST(Startup, LogFileThatCannotBeOpenedRaisesCode1)
+// Below the usual text: the file's name and why it cannot be had.
+TEST(Startup, LogFileThatCannotBeOpenedRaisesCode1WithNameAndReason)
 {
-    OneMeter one;
-    RunSettings settings;
-    std::strcpy(settings.sFilenameFormat, "/nonexistent-folder/log.txt");
-    std::ofstream logfile;
-    int iCode = 0;
-    try {
-        openLogfile(settings, one.dt9062list, logfile);
-    } catch (const AppCodeError& error) {
-        iCode = error.code();
+    TempDir dir;
+    const struct {
+        std::string sName;
+        std::string sReason;
+    } cases[] = {
+        {"/nonexistent-folder/log.txt", "Der Ordner existiert nicht."},
+        {"/dev/null/log.txt", "Der Ordner existiert nicht."},
+        {dir.path(), "Das ist ein Ordner."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sName);
+        OneMeter one;
+        RunSettings settings;
+        std::strcpy(settings.sFilenameFormat, c.sName.c_str());
+        std::ofstream logfile;
+        int iCode = 0;
+        std::string sText;
+        try {
+            openLogfile(settings, one.dt9062list, logfile);
+        } catch (const AppCodeError& error) {
+            iCode = error.code();
+            sText = error.text();
+        }
+        EXPECT_EQ(iCode, ERR_LOGFILE_OPEN);
+        EXPECT_EQ(sText, "Fehler beim Oeffnen der Log-Datei\n" + c.sName + ": " + c.sReason);
+        EXPECT_FALSE(settings.bFileoutput);
     }
-    EXPECT_EQ(iCode, ERR_LOGFILE_OPEN);
-    EXPECT_FALSE(settings.bFileoutput);
+}
+
+// A typo in a template must not cost the log file: both templates are
+// tried before it is opened, and the running numbers stay unmoved.
+TEST(Startup, TemplatesAreTriedWithoutMovingTheRunningNumbers)
+{
+    const struct {
+        const char* pHeader;
+        const char* pLine;
+        std::string sError;
+    } cases[] = {
+        {"Nr. #n {#p}", "#n\t{#v #n}", ""},
+        {"-#q", "#n", ""},  // a suppressed header is not expanded
+        {"#q", "#n", "illegal tag "},
+        {"#n", "#n #q(3)", "illegal tag (3)"},
+        {"#n", "{#v #", "illegal tag "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pHeader) + " / " + c.pLine);
+        OneMeter one;
+        one.meter.setAscendingNumber(41);
+        RunSettings settings;
+        std::strcpy(settings.sHeaderFormat, c.pHeader);
+        std::strcpy(settings.sLineFormat, c.pLine);
+        StreamCapture out(std::cout);
+        EXPECT_EQ(errorText<AppTextError>([&] { checkTemplates(settings, one.dt9062list); }),
+                  c.sError);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(one.meter.ascendingNumber(), 42);
+    }
 }
 
 TEST(Startup, HeaderThatCannotBeWrittenRaisesCode2)

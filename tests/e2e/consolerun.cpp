@@ -1,6 +1,7 @@
 #include "consolerun.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -22,6 +23,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The user and group nobody of Debian; only system calls, so that a child
+// of fork may call it.
+constexpr uid_t NOBODY = 65534;
+
+bool dropToNobody()
+{
+    return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
+}
+
 int msLeft(Clock::time_point tEnd)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - Clock::now()).count();
@@ -32,7 +42,7 @@ int msLeft(Clock::time_point tEnd)
 
 ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& sPortDir,
                        const std::string& sWorkDir, const std::string& sLocale,
-                       const std::string& sTypedAhead)
+                       const std::string& sTypedAhead, bool bUnprivileged)
 {
     winsize size{};
     size.ws_row = 24;
@@ -63,6 +73,7 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& 
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
+    const bool bDrop = bUnprivileged && geteuid() == 0;
     if (!sTypedAhead.empty())
         type(sTypedAhead);
     pid = fork();
@@ -72,6 +83,8 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& 
         if (setsid() < 0 || ioctl(iSlave, TIOCSCTTY, 0) != 0 || dup2(iSlave, 0) < 0
             || dup2(iSlave, 1) < 0 || dup2(iSlave, 2) < 0 || chdir(sWorkDir.c_str()) != 0)
             _exit(126);
+        if (bDrop && !dropToNobody())
+            _exit(125);
         execve(TALLYVOLT_BIN, argv.data(), envp.data());
         _exit(127);
     }
@@ -173,6 +186,40 @@ void ConsoleRun::setSettings(const termios& tio)
 {
     if (tcsetattr(iSlave, TCSANOW, &tio) != 0)
         fail("tcsetattr");
+}
+
+bool unprivilegedUser(std::string& sWhy)
+{
+    if (geteuid() != 0)
+        return true;
+    // Root passes every permission check: the program must become nobody,
+    // which a container without the right to change users does not allow.
+    const pid_t child = fork();
+    if (child < 0) {
+        sWhy = "fork failed";
+        return false;
+    }
+    if (child == 0) {
+        if (!dropToNobody() || geteuid() != NOBODY)
+            _exit(1);
+        // A build tree in a folder closed to others cannot be run from.
+        _exit(access(TALLYVOLT_BIN, X_OK) == 0 ? 0 : 2);
+    }
+    int iStatus = 0;
+    if (waitpid(child, &iStatus, 0) != child || !WIFEXITED(iStatus)) {
+        sWhy = "the trial child did not end normally";
+        return false;
+    }
+    switch (WEXITSTATUS(iStatus)) {
+    case 0:
+        return true;
+    case 2:
+        sWhy = std::string("the user nobody may not run ") + TALLYVOLT_BIN;
+        return false;
+    default:
+        sWhy = "running as root, and a child cannot become the user nobody";
+        return false;
+    }
 }
 
 bool sameSettings(const termios& a, const termios& b)

@@ -19,10 +19,12 @@ class ConsoleRun {
 public:
     // Starts the program with args (argv[0] excluded) in workDir. The
     // environment is exactly TALLYVOLT_PORTS=portDir, LC_ALL=locale, TZ=UTC.
-    // typedAhead is typed before the program starts.
+    // typedAhead is typed before the program starts. bUnprivileged: a test
+    // run as root starts the program as the user nobody (see
+    // unprivilegedUser); other users are unprivileged already.
     ConsoleRun(const std::vector<std::string>& args, const std::string& sPortDir,
                const std::string& sWorkDir, const std::string& sLocale = "C",
-               const std::string& sTypedAhead = "");
+               const std::string& sTypedAhead = "", bool bUnprivileged = false);
     // Kills the program if it still runs.
     ~ConsoleRun();
     ConsoleRun(const ConsoleRun&) = delete;
@@ -58,6 +60,10 @@ private:
     termios tBefore{};
     std::string sOutput;
 };
+
+// Whether a program started by ConsoleRun with bUnprivileged is kept out
+// of files that only their owner may use; if not, sWhy says why.
+bool unprivilegedUser(std::string& sWhy);
 
 // The terminal settings that matter for a console, compared field by field.
 bool sameSettings(const termios& a, const termios& b);

@@ -1,5 +1,6 @@
 #include "e2efixture.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -115,4 +116,11 @@ std::unique_ptr<ConsoleRun> E2eTest::run(const std::vector<std::string>& args,
                                          const std::string& sTypedAhead)
 {
     return std::make_unique<ConsoleRun>(args, ports.path(), work.path(), sLocale, sTypedAhead);
+}
+
+std::unique_ptr<ConsoleRun> E2eTest::runUnprivileged(const std::vector<std::string>& args)
+{
+    chmod(ports.path().c_str(), 0755);
+    chmod(work.path().c_str(), 0755);
+    return std::make_unique<ConsoleRun>(args, ports.path(), work.path(), "C", "", true);
 }
