@@ -114,7 +114,7 @@ std::string refusedPortsText(const std::vector<RefusedPort>& refused)
     return sText;
 }
 
-Dt9062* getDt9062Ptr(int i)
+Dt9062* getDt9062Ptr(int i, Dt9062Set& found)
 {
     // Counted from before the open: setting up the port is part of the wait.
     // On the steady clock, so that a clock set during a probe changes nothing.
@@ -130,11 +130,8 @@ Dt9062* getDt9062Ptr(int i)
         time(nullptr, true);  // the spinner turns once per attempt
         if (steadyClock() >= tTimeout)
             break;
-        if (pDt9062->measure()) {
-            // From here the port belongs to the meter's list until the end.
-            pComPort.release();
-            return pDt9062.release();
-        }
+        if (pDt9062->measure())
+            return found.add(std::move(pDt9062), std::move(pComPort));
     }
     pComPort->close();
     return nullptr;
@@ -150,23 +147,8 @@ void reconnectDt9062(Dt9062& meter)
     openMeterPort(*pComPort, iPort);
 }
 
-void searchDt9062(Dt9062List& dt9062list)
+void searchDt9062(Dt9062Set& found)
 {
-    dt9062list.clear();
-    for (int i = FIRST_PORT; i <= LAST_PORT; ++i) {
-        if (Dt9062* pDt9062 = getDt9062Ptr(i))
-            dt9062list.push_back(pDt9062);
-    }
-}
-
-void releaseDt9062(Dt9062List& dt9062list)
-{
-    for (Dt9062* pDt9062 : dt9062list) {
-        if (ComPort* pComPort = pDt9062->comport()) {
-            pComPort->close();
-            delete pComPort;
-        }
-        delete pDt9062;
-    }
-    dt9062list.clear();
+    for (int i = FIRST_PORT; i <= LAST_PORT; ++i)
+        getDt9062Ptr(i, found);
 }

@@ -4,13 +4,46 @@
 
 #include "apperror.h"
 #include "consoletext.h"
-#include "discovery.h"
+#include "dt9062set.h"
 #include "help.h"
 #include "keyboard.h"
 #include "measureloop.h"
 #include "options.h"
 #include "runsettings.h"
 #include "startup.h"
+
+namespace {
+
+// Finds the meters, logs until a key or an error, and closes the log and
+// the ports again. False when an error was reported.
+bool logMeasurements(RunSettings& settings, const std::vector<std::string>& portWords)
+{
+    Dt9062Set meters;
+    Dt9062List& dt9062list = meters.list();
+    std::ofstream logfile;
+    bool bReported = false;
+    try {
+        findMeters(settings, portWords, meters);
+        checkTemplates(settings, dt9062list);
+        openLogfile(settings, dt9062list, logfile);
+        MeasureLoop loop(settings, dt9062list, logfile);
+        // A key typed during the search was not meant to end the run.
+        consoleInputDiscard();
+        announceRun(settings);
+        writeHeader(settings, dt9062list, logfile);
+        loop.run();
+    } catch (const AppTextError& error) {
+        reportError(error.text());
+        bReported = true;
+    } catch (const AppCodeError& error) {
+        reportError(error.text());
+        bReported = true;
+    }
+    endRun(settings, logfile);
+    return !bReported;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -36,31 +69,10 @@ int main(int argc, char* argv[])
 
     // From here on a key typed during the search waits for the loop.
     consoleInputBegin();
-    Dt9062List dt9062list;
-    std::ofstream logfile;
-    bool bReported = false;
-    try {
-        findMeters(settings, commandLine.portWords, dt9062list);
-        checkTemplates(settings, dt9062list);
-        openLogfile(settings, dt9062list, logfile);
-        MeasureLoop loop(settings, dt9062list, logfile);
-        // A key typed during the search was not meant to end the run.
-        consoleInputDiscard();
-        announceRun(settings);
-        writeHeader(settings, dt9062list, logfile);
-        loop.run();
-    } catch (const AppTextError& error) {
-        reportError(error.text());
-        bReported = true;
-    } catch (const AppCodeError& error) {
-        reportError(error.text());
-        bReported = true;
-    }
-    endRun(settings, logfile);
-    releaseDt9062(dt9062list);
+    const bool bLogged = logMeasurements(settings, commandLine.portWords);
     consoleInputEnd();
 
     if (const int iSignal = stopSignal())
         endBySignal(iSignal);
-    return bReported ? 1 : 0;
+    return bLogged ? 0 : 1;
 }

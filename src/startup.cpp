@@ -36,7 +36,7 @@ void showSearch()
 }
 
 void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& portWords,
-                     Dt9062List& dt9062list)
+                     Dt9062Set& meters)
 {
     for (const std::string& sWord : portWords) {
         settings.bComArg = true;
@@ -48,8 +48,7 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
                                (sReason.empty() ? "" : "\n" + sReason));
         }
         showSearch();
-        if (Dt9062* pDt9062 = getDt9062Ptr(settings.iComport))
-            dt9062list.push_back(pDt9062);
+        getDt9062Ptr(settings.iComport, meters);
         carriageReturn();
     }
 }
@@ -63,7 +62,7 @@ AppCodeError searchError(int iCode, const std::vector<RefusedPort>& refused)
     return AppCodeError(iCode, refusedPortsText(refused) + sError[iCode]);
 }
 
-void searchAllPorts(Dt9062List& dt9062list)
+void searchAllPorts(Dt9062Set& meters)
 {
     std::list<unsigned> portlist;
     std::vector<RefusedPort> refused;
@@ -71,12 +70,12 @@ void searchAllPorts(Dt9062List& dt9062list)
     if (portlist.empty())
         throw searchError(ERR_NO_PORTS, refused);
     showSearch();
-    searchDt9062(dt9062list);
+    searchDt9062(meters);
     carriageReturn();
-    if (dt9062list.empty())
+    if (meters.list().empty())
         throw searchError(ERR_NO_METER, refused);
     std::cerr << "DT-9062 gefunden an ";
-    for (const Dt9062* pDt9062 : dt9062list)
+    for (const Dt9062* pDt9062 : meters.list())
         std::cerr << "COM" << pDt9062->getPort() << ", ";
     std::cerr << std::endl;
 }
@@ -163,14 +162,14 @@ void writeVersion()
 }
 
 void findMeters(RunSettings& settings, const std::vector<std::string>& portWords,
-                Dt9062List& dt9062list)
+                Dt9062Set& meters)
 {
-    probeNamedPorts(settings, portWords, dt9062list);
+    probeNamedPorts(settings, portWords, meters);
     if (settings.bComArg) {
-        if (dt9062list.empty())
+        if (meters.list().empty())
             throw AppCodeError(ERR_NO_METER);
     } else {
-        searchAllPorts(dt9062list);
+        searchAllPorts(meters);
     }
 }
 

@@ -18,7 +18,9 @@ TEST(Discovery, NumbersWithoutDeviceGiveNothing)
     for (int iPort : {0, -1, 3, 255}) {
         SCOPED_TRACE(iPort);
         EXPECT_FALSE(testComPort(iPort));
-        EXPECT_EQ(getDt9062Ptr(iPort), nullptr);
+        Dt9062Set found;
+        EXPECT_EQ(getDt9062Ptr(iPort, found), nullptr);
+        EXPECT_TRUE(found.list().empty());
     }
 }
 
@@ -51,22 +53,23 @@ TEST(Discovery, MeterSendingIsFoundAndKeepsItsPort)
     ports.add(12, "1.234");
 
     StreamCapture err(std::cerr);
-    Dt9062List dt9062list;
-    Dt9062* pDt9062 = getDt9062Ptr(12);
-    ASSERT_NE(pDt9062, nullptr);
-    dt9062list.push_back(pDt9062);
-    EXPECT_EQ(pDt9062->getPort(), 12);
-    EXPECT_DOUBLE_EQ(pDt9062->value(), 1.234);
-    EXPECT_STREQ(pDt9062->unit(), "V");
-    // The found meter holds its port: a second probe cannot have it.
-    EXPECT_FALSE(testComPort(12));
-    EXPECT_EQ(getDt9062Ptr(12), nullptr);
-    // The spinner turned once per attempt.
-    ASSERT_FALSE(err.text().empty());
-    EXPECT_EQ(err.text()[0], '\b');
-
-    releaseDt9062(dt9062list);
-    EXPECT_TRUE(dt9062list.empty());
+    {
+        Dt9062Set found;
+        Dt9062* pDt9062 = getDt9062Ptr(12, found);
+        ASSERT_NE(pDt9062, nullptr);
+        EXPECT_EQ(found.list(), Dt9062List{pDt9062});
+        EXPECT_EQ(pDt9062->getPort(), 12);
+        EXPECT_DOUBLE_EQ(pDt9062->value(), 1.234);
+        EXPECT_STREQ(pDt9062->unit(), "V");
+        // The found meter holds its port: a second probe cannot have it.
+        EXPECT_FALSE(testComPort(12));
+        EXPECT_EQ(getDt9062Ptr(12, found), nullptr);
+        EXPECT_EQ(found.list().size(), 1u);
+        // The spinner turned once per attempt.
+        ASSERT_FALSE(err.text().empty());
+        EXPECT_EQ(err.text()[0], '\b');
+    }
+    // The set closed the port when it went.
     EXPECT_TRUE(testComPort(12));
 }
 
@@ -78,7 +81,8 @@ TEST(Discovery, SilentPortGivesNothingAfterTheWaitingTimeAndIsFreeAgain)
 
     StreamCapture err(std::cerr);
     const double msStart = monotonicMs();
-    EXPECT_EQ(getDt9062Ptr(4), nullptr);
+    Dt9062Set found;
+    EXPECT_EQ(getDt9062Ptr(4, found), nullptr);
     const double msTaken = monotonicMs() - msStart;
     EXPECT_GT(msTaken, 1000.0);
     EXPECT_LT(msTaken, 2300.0);
@@ -95,15 +99,14 @@ TEST(Discovery, MeterSearchListsMetersInPortOrder)
     ports.add(3, "3");
 
     StreamCapture err(std::cerr);
-    Dt9062List dt9062list;
-    searchDt9062(dt9062list);
+    Dt9062Set meters;
+    searchDt9062(meters);
     std::vector<int> found;
-    for (const Dt9062* pDt9062 : dt9062list)
+    for (const Dt9062* pDt9062 : meters.list())
         found.push_back(pDt9062->getPort());
     EXPECT_EQ(found, (std::vector<int>{3, 7}));
-    ASSERT_EQ(dt9062list.size(), 2u);
-    EXPECT_DOUBLE_EQ(dt9062list.front()->value(), 3.0);
-    releaseDt9062(dt9062list);
+    ASSERT_EQ(meters.list().size(), 2u);
+    EXPECT_DOUBLE_EQ(meters.list().front()->value(), 3.0);
 }
 
 // A search that finds nothing says which ports were there but refused.

@@ -145,12 +145,11 @@ TEST(Startup, NamedPortsAreProbedInTheOrderTyped)
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
     RunSettings settings;
-    Dt9062List dt9062list;
-    findMeters(settings, {"COM7", "com3"}, dt9062list);
+    Dt9062Set meters;
+    findMeters(settings, {"COM7", "com3"}, meters);
     std::vector<int> found;
-    for (const Dt9062* pDt9062 : dt9062list)
+    for (const Dt9062* pDt9062 : meters.list())
         found.push_back(pDt9062->getPort());
-    releaseDt9062(dt9062list);
 
     EXPECT_EQ(found, (std::vector<int>{7, 3}));
     EXPECT_TRUE(settings.bComArg);
@@ -182,11 +181,10 @@ TEST(Startup, PortThatCannotBeOpenedEndsTheSearchWithItsWord)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pText);
         RunSettings settings;
-        Dt9062List dt9062list;
-        EXPECT_EQ(errorText<AppTextError>([&] { findMeters(settings, c.words, dt9062list); }),
+        Dt9062Set meters;
+        EXPECT_EQ(errorText<AppTextError>([&] { findMeters(settings, c.words, meters); }),
                   c.pText);
-        EXPECT_EQ(dt9062list.size(), c.iFound);
-        releaseDt9062(dt9062list);
+        EXPECT_EQ(meters.list().size(), c.iFound);
     }
 }
 
@@ -214,16 +212,16 @@ TEST(Startup, NoPortOrNoMeterRaisesItsCode)
         StreamCapture out(std::cout);
         StreamCapture err(std::cerr);
         RunSettings settings;
-        Dt9062List dt9062list;
+        Dt9062Set meters;
         int iCode = 0;
         try {
-            findMeters(settings, c.words, dt9062list);
+            findMeters(settings, c.words, meters);
         } catch (const AppCodeError& error) {
             iCode = error.code();
         }
         EXPECT_EQ(iCode, c.iCode);
         EXPECT_EQ(out.text(), c.sOut);
-        EXPECT_TRUE(dt9062list.empty());
+        EXPECT_TRUE(meters.list().empty());
         // The failed probe left the port free.
         if (c.bSilentPort) {
             EXPECT_TRUE(testComPort(2));
@@ -260,11 +258,11 @@ TEST(Startup, FruitlessSearchNamesTheRefusedPorts)
         StreamCapture out(std::cout);
         StreamCapture err(std::cerr);
         RunSettings settings;
-        Dt9062List dt9062list;
+        Dt9062Set meters;
         int iCode = 0;
         std::string sText;
         try {
-            findMeters(settings, {}, dt9062list);
+            findMeters(settings, {}, meters);
         } catch (const AppCodeError& error) {
             iCode = error.code();
             sText = error.text();
@@ -285,9 +283,8 @@ TEST(Startup, SearchListsTheMetersFoundWithTheirTrailingComma)
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
     RunSettings settings;
-    Dt9062List dt9062list;
-    findMeters(settings, {}, dt9062list);
-    releaseDt9062(dt9062list);
+    Dt9062Set meters;
+    findMeters(settings, {}, meters);
     const std::string sErr = err.text();
     const std::string sList = "DT-9062 gefunden an COM3, COM7, \n";
     ASSERT_GE(sErr.size(), sList.size());
