@@ -21,12 +21,9 @@ const char SEARCH_TEXT[] = "Suche DT-9062  ";
 // show it.
 const char VERSION[] = TALLYVOLT_VERSION;
 
-// The text of an expansion: what parseLine wrote up to its closing NUL.
 std::string expand(const char* pFormat, Dt9062List& dt9062list)
 {
-    std::stringstream ss;
-    parseLine(ss, pFormat, dt9062list.begin(), dt9062list.end());
-    return ss.str().c_str();
+    return expandLine(pFormat, dt9062list.begin(), dt9062list.end());
 }
 
 void showSearch()
