@@ -2,8 +2,8 @@
 //
 // Input: one byte that sets how many bytes each read of the port takes
 // (1 to 32), then the stream the line delivers. The meter captures until
-// the stream is used up. Every frame it reports must be the 14 bytes it
-// took last, each carrying its position, decoded as the same frame given
+// the stream is used up. Every frame it reports must be the last 14 bytes
+// taken from the port, each carrying its position, decoded as the same frame given
 // whole; and no capture may take more bytes than the bound of the start
 // search allows.
 
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::size_t iNowUsed = memoryLineTaken() - static_cast<std::size_t>(port.queued());
         check(iNowUsed - iUsed <= Dt9062::MAX_DROPPED + Dt9062::FRAME_SIZE);
         if (bCaptured) {
-            check(iNowUsed - iUsed >= Dt9062::FRAME_SIZE);
+            // The frame's first byte may have broken off the attempt before.
+            check(iNowUsed >= Dt9062::FRAME_SIZE && iNowUsed - iUsed >= Dt9062::FRAME_SIZE - 1);
             Dt9062 whole;
             check(whole.setFrame(pStream + iNowUsed - Dt9062::FRAME_SIZE));
             double dShown = meter.value();

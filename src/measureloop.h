@@ -46,6 +46,7 @@ public:
 private:
     bool pass();
     void writeLine(const char* pText);
+    bool logFileStillThere() const;
 
     const RunSettings& settings;
     Dt9062List& dt9062list;
@@ -56,6 +57,12 @@ private:
     time_t tTimeout;
     std::vector<double> oldValues;
     std::stringstream strLine;
+    // The log file as it was found at set-up (device and file number): a
+    // file deleted, or whose folder was removed, takes every write without
+    // complaint, and the lines would be lost unnoticed.
+    bool bLogWatched = false;
+    unsigned long long iLogDevice = 0;
+    unsigned long long iLogFile = 0;
 };
 
 #endif

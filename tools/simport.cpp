@@ -145,10 +145,10 @@ void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options
     bool bSpoil[SimFault::KINDS] = {};
     for (const SimFault& fault : options.faults)
         bSpoil[fault.kind] = bSpoil[fault.kind] || iFrame % fault.iEvery == 0;
-    // Garbage before the frame leaves the frame itself intact.
-    bSpoilt = false;
-    for (int iKind = SimFault::DROP; iKind < SimFault::KINDS; ++iKind)
-        bSpoilt = bSpoilt || bSpoil[iKind];
+    // Garbage before the frame, or byte 1 sent twice, leaves the frame's own
+    // 14 bytes intact and in order.
+    bSpoilt = bSpoil[SimFault::DROP] || bSpoil[SimFault::CUT] || bSpoil[SimFault::FOREIGN] ||
+              bSpoil[SimFault::STARTS];
 
     bytes.clear();
     if (bSpoil[SimFault::GARBAGE])
