@@ -8,8 +8,9 @@
 //
 // Usage: meterload [OPTION...] [-- TALLYVOLT-OPTION...]   (meterload --help)
 //
-// The tallyvolt options default to "-i 0"; the data line must be the
-// default one (number, elapsed time, then one value per meter).
+// The tallyvolt options default to "-i 0" ("--" alone: no options); the
+// data line must be the default one (number, elapsed time, then one value
+// per meter).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -304,6 +305,7 @@ void removeTree(const std::string& sDir)
 Settings parse(int argc, char** argv)
 {
     Settings s;
+    bool bArgsGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string sArg = argv[i];
         auto value = [&]() -> std::string {
@@ -312,6 +314,7 @@ Settings parse(int argc, char** argv)
             return argv[++i];
         };
         if (sArg == "--") {
+            bArgsGiven = true;
             for (++i; i < argc; ++i)
                 s.tallyvoltArgs.push_back(argv[i]);
         } else if (sArg == "--meters") {
@@ -349,7 +352,7 @@ Settings parse(int argc, char** argv)
         fail("--meters wants 1 to 254");
     if (s.dHangUpAfter >= 0 && (s.nHangUp <= 0 || s.nHangUp > s.nMeters))
         s.nHangUp = s.nMeters;
-    if (s.tallyvoltArgs.empty())
+    if (!bArgsGiven)
         s.tallyvoltArgs = {"-i", "0"};
     return s;
 }
