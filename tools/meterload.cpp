@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
@@ -54,6 +55,7 @@ struct Settings {
     double dExpectEndMin = -1;  // the run must end by itself this long after the hang-up
     double dExpectEndMax = -1;
     std::vector<std::string> tallyvoltArgs;
+    std::string sTallyvolt = TALLYVOLT_BIN;
 };
 
 const char* const USAGE =
@@ -62,6 +64,7 @@ const char* const USAGE =
     "  --rate FPS|max        frames a second per meter (default max, the line's limit)\n"
     "  --seconds S           measured time from the first data line (default 60)\n"
     "  --floor               a floor reader beside it, on meters of its own\n"
+    "  --tallyvolt PATH      the program to run (default: the one built with this)\n"
     "  --log                 tallyvolt also writes a log file, compared with the console\n"
     "  --fault KIND[:EVERY]  passed to dt9062sim (may repeat)\n"
     "  --hangup-after S      pulls the cable of the first --hangup meters S seconds\n"
@@ -92,8 +95,12 @@ struct Child {
     int iErr = -1;  // its standard error, when taken
 };
 
+// With iConsole (the slave of a pseudo-terminal) the child gets it as its
+// controlling terminal and standard input, as in a terminal window, so that
+// the key poll costs what it costs a user; standard output and error stay
+// pipes to read from.
 Child spawn(const std::vector<std::string>& args, const std::string& sWorkDir,
-            const std::string& sPortDir, bool bTakeErr)
+            const std::string& sPortDir, bool bTakeErr, int iConsole = -1)
 {
     int out[2];
     int err[2] = {-1, -1};
@@ -102,12 +109,14 @@ Child spawn(const std::vector<std::string>& args, const std::string& sWorkDir,
     Child child;
     child.pid = fork();
     if (child.pid == 0) {
-        // No controlling terminal: tallyvolt ends on a signal only. Should
-        // meterload die, nothing it started may run on.
+        // Should meterload die, nothing it started may run on.
         setsid();
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         int iNull = open("/dev/null", O_RDWR);
-        dup2(iNull, 0);
+        if (iConsole >= 0 && ioctl(iConsole, TIOCSCTTY, 0) == 0)
+            dup2(iConsole, 0);
+        else
+            dup2(iNull, 0);
         dup2(out[1], 1);
         dup2(bTakeErr ? err[1] : iNull, 2);
         if (!sWorkDir.empty() && chdir(sWorkDir.c_str()) != 0)
@@ -323,6 +332,8 @@ Settings parse(int argc, char** argv)
             s.sRate = value();
         } else if (sArg == "--seconds") {
             s.dSeconds = std::atof(value().c_str());
+        } else if (sArg == "--tallyvolt") {
+            s.sTallyvolt = value();
         } else if (sArg == "--floor") {
             s.bFloor = true;
         } else if (sArg == "--log") {
@@ -412,14 +423,21 @@ int main(int argc, char** argv)
             floorReader(sFloorPorts, s.nMeters);
     }
 
-    std::vector<std::string> args = {TALLYVOLT_BIN};
+    std::vector<std::string> args = {s.sTallyvolt};
     args.insert(args.end(), s.tallyvoltArgs.begin(), s.tallyvoltArgs.end());
     if (s.bLog)
         args.insert(args.end(), {"-f", "log.txt"});
     for (int i = 1; i <= s.nMeters; ++i)
         args.push_back("COM" + std::to_string(i));
+    // A console that nobody types on; the run ends by SIGTERM.
+    int iConsoleMaster = -1, iConsole = -1;
+    if (openpty(&iConsoleMaster, &iConsole, nullptr, nullptr, nullptr) != 0)
+        fail("openpty");
+    fcntl(iConsoleMaster, F_SETFD, FD_CLOEXEC);
+    fcntl(iConsole, F_SETFD, FD_CLOEXEC);
     const double tLaunch = now();
-    Child tv = spawn(args, sWork, sPorts, true);
+    Child tv = spawn(args, sWork, sPorts, true, iConsole);
+    close(iConsole);
 
     // Read the console until the measured time is over or tallyvolt ends.
     std::vector<Line> lines;
@@ -519,6 +537,7 @@ int main(int argc, char** argv)
         while ((n = read(tv.iErr, buf, sizeof buf)) > 0)
             sErr.append(buf, static_cast<size_t>(n));
     }
+    close(iConsoleMaster);
     for (Child& sim : sims)
         stopAndWait(sim);
     if (s.bFloor) {
