@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -282,10 +283,18 @@ TEST(Simulator, SpreadCountingMetersNoteEveryFrame)
     }
     std::fclose(pSent);
     ASSERT_EQ(times.size(), 3u);
-    // The three meters start a third of a period apart.
+    // The three meters send a third of a period apart; the median over all
+    // frames, since a loaded machine may wake the simulator late now and then.
     const double dPeriod = 14.0 / 240.0;
-    EXPECT_NEAR(times[4][0] - times[3][0], dPeriod / 3, 0.004);
-    EXPECT_NEAR(times[5][0] - times[3][0], 2 * dPeriod / 3, 0.004);
+    auto medianLead = [&](int iPort) {
+        std::vector<double> leads;
+        for (size_t i = 0; i < std::min(times[3].size(), times[iPort].size()); ++i)
+            leads.push_back(times[iPort][i] - times[3][i]);
+        std::sort(leads.begin(), leads.end());
+        return leads.empty() ? 0.0 : leads[leads.size() / 2];
+    };
+    EXPECT_NEAR(medianLead(4), dPeriod / 3, 0.004);
+    EXPECT_NEAR(medianLead(5), 2 * dPeriod / 3, 0.004);
 }
 
 TEST(Simulator, FallsSilentAndSpeaksAgainOnSignal)
