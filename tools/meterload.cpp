@@ -238,6 +238,7 @@ long statusKb(pid_t pid, const char* sField)
 struct SentFrame {
     double tSent;
     bool bOk;
+    bool bLate;  // intact, but the simulator stalled in the middle of it
 };
 
 // port -> frames, frame k at index k - 1
@@ -255,7 +256,8 @@ std::map<int, std::vector<SentFrame>> readSent(const std::string& sPath)
         std::vector<SentFrame>& frames = sent[iPort];
         frames.resize(static_cast<size_t>(std::max<long>(iFrame, 0)));
         if (iFrame > 0)
-            frames[static_cast<size_t>(iFrame - 1)] = {tSent, std::strcmp(sState, "OK") == 0};
+            frames[static_cast<size_t>(iFrame - 1)] = {tSent, std::strcmp(sState, "SPOILT") != 0,
+                                                        std::strcmp(sState, "LATE") == 0};
     }
     std::fclose(p);
     return sent;
@@ -577,7 +579,7 @@ int main(int argc, char** argv)
     // Frames that ended between the first data line and the stop, less a
     // margin for the last ones still on their way.
     const double tWindowEnd = (bEnded ? tEnded : tStop) - 0.5;
-    long nSent = 0, nLogged = 0, nMissed = 0;
+    long nSent = 0, nLogged = 0, nMissed = 0, nLate = 0, nLateLogged = 0;
     for (int j = 0; j < s.nMeters; ++j) {
         const std::vector<SentFrame>& frames = sent[j + 1];
         const std::map<long, double>& seen = shown[static_cast<size_t>(j)];
@@ -592,10 +594,19 @@ int main(int argc, char** argv)
             const SentFrame& f = frames[k - 1];
             if (f.tSent < t0 || f.tSent > tWindowEnd || !f.bOk)
                 continue;
-            ++nSent;
             auto it = seen.find(static_cast<long>(k));
+            // A frame with a stall inside may be lost without any fault of
+            // tallyvolt's: counted apart.
+            if (f.bLate) {
+                ++nLate;
+                nLateLogged += it != seen.end() ? 1 : 0;
+                continue;
+            }
+            ++nSent;
             if (it == seen.end()) {
-                ++nMissed;
+                if (++nMissed <= 10)
+                    std::fprintf(stderr, "meterload: COM%d frame %zu, sent %.3f s after the first line, "
+                                 "never logged\n", j + 1, k, f.tSent - t0);
                 continue;
             }
             ++nLogged;
@@ -626,6 +637,9 @@ int main(int argc, char** argv)
                 static_cast<double>(nSent) / s.nMeters, nLogged,
                 static_cast<double>(nLogged) / s.nMeters, nMissed);
     std::printf("spoilt frames logged %ld\n", nSpoiltLogged);
+    if (nLate > 0)
+        std::printf("not counted above: %ld frames the simulator was held up in for over 50 ms "
+                    "(a loaded machine), %ld of them logged\n", nLate, nLateLogged);
     if (!delays.empty())
         std::printf("delay last byte -> line ms: median %.1f, p99 %.1f, max %.1f (%zu frames)\n",
                     percentile(delays, 0.5), percentile(delays, 0.99), percentile(delays, 1.0),

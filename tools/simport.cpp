@@ -28,6 +28,10 @@ void makeRaw(int fd)
     tcsetattr(fd, TCSANOW, &tio);
 }
 
+// Longer than this between two bytes of a frame, and a reader that waits
+// 60 ms for each byte may have given up on the frame.
+constexpr double LATE_GAP = 0.05;
+
 std::string failure(const std::string& action)
 {
     return action + ": " + std::strerror(errno);
@@ -39,7 +43,7 @@ SimPort::SimPort(SimPort&& other) noexcept
     : meter(std::move(other.meter)), sDevice(std::move(other.sDevice)), sLink(std::move(other.sLink)),
       iOut(other.iOut), iSlave(other.iSlave), bytes(std::move(other.bytes)), iNext(other.iNext),
       tNextByte(other.tNextByte), tNextFrame(other.tNextFrame), iFrame(other.iFrame),
-      bSpoilt(other.bSpoilt)
+      bSpoilt(other.bSpoilt), bLate(other.bLate), tLastWrite(other.tLastWrite)
 {
     other.sLink.clear();
     other.iOut = -1;
@@ -110,14 +114,18 @@ bool SimPort::send(double tNow, double dElapsed, bool bSpeak, const SimOptions& 
             tNextByte += BYTE_SECONDS;
         }
         if (iDue > iNext) {
+            if (iNext > 0 && tNow - tLastWrite > LATE_GAP)
+                bLate = true;
             if (!write(bytes.data() + iNext, iDue - iNext))
                 return false;
             iNext = iDue;
+            tLastWrite = tNow;
             if (iNext == bytes.size() && pSent) {
                 timespec ts{};
                 clock_gettime(CLOCK_MONOTONIC, &ts);
                 std::fprintf(pSent, "%d %ld %ld.%09ld %s\n", meter.iPort, iFrame,
-                             static_cast<long>(ts.tv_sec), ts.tv_nsec, bSpoilt ? "SPOILT" : "OK");
+                             static_cast<long>(ts.tv_sec), ts.tv_nsec,
+                             bSpoilt ? "SPOILT" : bLate ? "LATE" : "OK");
             }
         }
         if (iNext < bytes.size() || !bSpeak || tNow < tNextFrame)
@@ -150,6 +158,7 @@ void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options
     bSpoilt = bSpoil[SimFault::DROP] || bSpoil[SimFault::CUT] || bSpoil[SimFault::FOREIGN] ||
               bSpoil[SimFault::STARTS];
 
+    bLate = false;
     bytes.clear();
     if (bSpoil[SimFault::GARBAGE])
         bytes.insert(bytes.end(), {0x55, 0xAA, 0xFF, 0x3C});

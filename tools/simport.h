@@ -50,6 +50,11 @@ private:
     double tNextFrame = 0;
     long iFrame = 0;
     bool bSpoilt = false;
+    // A stalled machine may hold the simulator back in the middle of a
+    // frame; a gap longer than a reader's time-out spoils it as surely as a
+    // lost byte, though the meter did nothing wrong.
+    bool bLate = false;
+    double tLastWrite = 0;
 };
 
 #endif

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -278,7 +279,11 @@ TEST(Simulator, SpreadCountingMetersNoteEveryFrame)
     while (std::fscanf(pSent, "%d %ld %lf %15s", &iPort, &iFrame, &tSent, sState) == 4) {
         std::vector<double>& t = times[iPort];
         EXPECT_EQ(iFrame, static_cast<long>(t.size()) + 1) << "port " << iPort;
-        EXPECT_STREQ(sState, iFrame % 3 == 0 ? "SPOILT" : "OK");
+        // LATE only when this machine held the simulator up.
+        if (iFrame % 3 == 0)
+            EXPECT_STREQ(sState, "SPOILT");
+        else
+            EXPECT_TRUE(std::strcmp(sState, "OK") == 0 || std::strcmp(sState, "LATE") == 0) << sState;
         t.push_back(tSent);
     }
     std::fclose(pSent);
