@@ -68,3 +68,13 @@ int ComPort::receive()
 void ComPort::flush()
 {
 }
+
+int ComPort::systemReceived()
+{
+    return static_cast<int>(nLine - iTaken);
+}
+
+void ComPort::discardSystemInput()
+{
+    iTaken = nLine;
+}

@@ -16,6 +16,17 @@ const char* ComPort::getComErrorString() const
     return serror[comerror];
 }
 
+int ComPort::received()
+{
+    return queued() + systemReceived();
+}
+
+void ComPort::discardInput()
+{
+    iReceiveNext = iReceiveEnd = 0;
+    discardSystemInput();
+}
+
 unsigned char ComPort::readByte()
 {
     if (iReceiveNext == iReceiveEnd) {

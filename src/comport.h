@@ -59,6 +59,9 @@ public:
     // Bytes already received and not yet handed out by readByte: that many
     // calls return at once, without asking the system.
     int queued() const { return iReceiveEnd - iReceiveNext; }
+    // Bytes that have arrived and not been handed out yet: those above and
+    // those the system still holds. Asks the system once, without waiting.
+    int received();
     // Gives up after 60 ms; a write that times out still counts as success.
     bool writeByte(unsigned char c);
     // Finishes sending; bytes already received stay to be read.
@@ -100,6 +103,9 @@ private:
     // receiveBuffer. Returns the count; 0 for a silent line (NO_ERROR) or a
     // failed read (READBYTE_FAILED, with the system's error kept).
     int receive();
+    // Platform parts of received() and discardInput(): the system's queue.
+    int systemReceived();
+    void discardSystemInput();
     unsigned char receiveBuffer[RECEIVE_SIZE] = {};
     int iReceiveNext = 0;
     int iReceiveEnd = 0;

@@ -356,7 +356,15 @@ void ComPort::flush()
     bSent = false;
 }
 
-void ComPort::discardInput()
+int ComPort::systemReceived()
+{
+    int iWaiting = 0;
+    if (::ioctl(static_cast<int>(hSerial), FIONREAD, &iWaiting) != 0)
+        return 0;
+    return iWaiting;
+}
+
+void ComPort::discardSystemInput()
 {
     ::tcflush(static_cast<int>(hSerial), TCIFLUSH);
 }

@@ -3,6 +3,7 @@
 #include "clocks.h"
 #include "comport.h"
 
+#include <cstring>
 #include <ctime>
 
 Dt9062::Dt9062()
@@ -41,9 +42,31 @@ bool Dt9062::measure()
     if (!pComport)
         return false;
     // Sending side only: whatever the meter sent since the last capture is
-    // still queued, and the search starts with the oldest of it.
+    // still queued.
     pComport->flush();
+    if (!capture())
+        return false;
 
+    // The newest frame that has arrived counts. A meter that sends faster
+    // than the passes come back would otherwise be logged further and
+    // further behind; older frames still queued are passed over, and the
+    // bytes of a frame still on its way stay for the next call.
+    char newest[FRAME_SIZE];
+    std::memcpy(newest, buffer, FRAME_SIZE);
+    // A frame start kept from a spoilt attempt is the first byte of the next.
+    while (pComport->received() + (iKeptStart != 0 ? 1 : 0) >= FRAME_SIZE) {
+        if (capture())
+            std::memcpy(newest, buffer, FRAME_SIZE);
+    }
+    std::memcpy(buffer, newest, FRAME_SIZE);
+
+    tMeasure = time(nullptr);
+    decode();
+    return true;
+}
+
+bool Dt9062::capture()
+{
     int iDropped = 0;
     for (;;) {
         unsigned char byte = iKeptStart != 0 ? iKeptStart : pComport->readByte();
@@ -69,9 +92,6 @@ bool Dt9062::measure()
             return false;
         }
     }
-
-    tMeasure = time(nullptr);
-    decode();
     return true;
 }
 

@@ -23,7 +23,8 @@ public:
     void connect(ComPort& comport);
     ComPort* comport() const { return pComport; }
 
-    // Captures one complete frame and decodes it. Returns true when a whole
+    // Captures a complete frame and decodes it: the newest one, when more
+    // than one has arrived since the last call. Returns true when a whole
     // frame arrived; false when no port is connected, the line stayed silent
     // for one read time-out (60 ms) while searching or collecting, a byte
     // came out of place, or MAX_DROPPED bytes passed without a frame start.
@@ -51,6 +52,8 @@ public:
     int getPort() const;
 
 private:
+    // One frame from the port into buffer, searching for its start first.
+    bool capture();
     static int ziffer(unsigned char byte1, unsigned char byte2);
     void decode();
     void setValue();

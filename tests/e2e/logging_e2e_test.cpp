@@ -12,6 +12,8 @@
 #include <memory>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <map>
 
 #include "consoletext.h"
 #include "e2efixture.h"
@@ -231,6 +233,32 @@ TEST_F(LoggingE2e, BadTemplateLeavesTheLogFileAlone)
                   "\n" + c.sError + "\n");
         EXPECT_EQ(work.read("keep.txt"), sOld);
     }
+}
+
+// A meter at the line's limit beside two slow ones, which set the pace of
+// the passes: each line shows what the fast one shows now, so its count
+// climbs at its own rate, not by one frame a pass.
+TEST_F(LoggingE2e, FastMeterBesideSlowOnesIsLoggedCurrent)
+{
+    startMeters({"--meter", "4=1.5,V", "--meter", "5=2.5,V"});
+    MeterSim fast(ports.path(), {"--rate", "max", "--meter", "3=count,V"});
+    auto console = run({"COM3", "COM4", "COM5", "-h", "-", "-l", "#e(hhmmss) {#v(.0);}"});
+    ASSERT_TRUE(console->waitFor("\n000008 ", START_MS + 10000)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    // The count of the first line of each second.
+    std::map<int, long> countAt;
+    std::istringstream lines(afterAnnouncement(console->output()));
+    for (std::string s; std::getline(lines, s);) {
+        if (s.size() > 7 && s[6] == ' ')
+            countAt.emplace(std::stoi(s.substr(0, 6)), std::stol(s.substr(7)));
+    }
+    ASSERT_TRUE(countAt.count(3) && countAt.count(8)) << console->output();
+    // About 17 frames a second; one frame a pass would give about 2.5.
+    const double dRate = (countAt[8] - countAt[3]) / 5.0;
+    EXPECT_GT(dRate, 12.0) << console->output();
+    EXPECT_LT(dRate, 22.0) << console->output();
 }
 
 TEST_F(LoggingE2e, FailedLogWriteIsAnError)

@@ -187,3 +187,37 @@ TEST(CaptureUnconnected, NeverConnectedChangesNothing)
 }
 
 }  // namespace
+
+// A meter faster than the passes: what counts is what it shows now. Frames
+// queued before the newest are passed over, the start of one still on its
+// way waits for the next call.
+TEST_F(Capture, NewestOfTheQueuedFramesCounts)
+{
+    const Bytes ONE = frameOf({"1", "V", "DC", ""});
+    const Bytes TWO = frameOf({"2", "V", "DC", ""});
+    const Bytes THREE = frameOf({"3", "mV", "AC", ""});
+    pty.send(ONE + VOLTS + TWO + Bytes(THREE.begin(), THREE.begin() + 7));
+    ASSERT_TRUE(meter.measure());
+    EXPECT_DOUBLE_EQ(meter.value(), 2.0);
+    pty.send(Bytes(THREE.begin() + 7, THREE.end()));
+    ASSERT_TRUE(meter.measure());
+    EXPECT_DOUBLE_EQ(meter.value(), 3.0);
+    EXPECT_STREQ(meter.unit(), "mV");
+    EXPECT_FALSE(meter.measure());  // nothing left
+    EXPECT_DOUBLE_EQ(meter.value(), 3.0);
+}
+
+// A spoilt frame among the queued ones does not hide the good ones.
+TEST_F(Capture, SpoiltFrameAmongQueuedOnesIsPassedOver)
+{
+    const Bytes ONE = frameOf({"1", "V", "DC", ""});
+    const Bytes TWO = frameOf({"2", "V", "DC", ""});
+    Bytes cut(ONE.begin(), ONE.begin() + 9);  // byte 10 and after lost
+    pty.send(ONE + cut + TWO);
+    ASSERT_TRUE(meter.measure());
+    EXPECT_DOUBLE_EQ(meter.value(), 2.0);
+    cut = Bytes(TWO.begin(), TWO.begin() + 5);
+    pty.send(VOLTS + TWO + cut);
+    ASSERT_TRUE(meter.measure());
+    EXPECT_DOUBLE_EQ(meter.value(), 2.0);
+}
