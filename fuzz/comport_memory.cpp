@@ -69,11 +69,6 @@ void ComPort::flush()
 {
 }
 
-int ComPort::systemReceived()
-{
-    return static_cast<int>(nLine - iTaken);
-}
-
 void ComPort::discardSystemInput()
 {
     iTaken = nLine;

@@ -23,6 +23,16 @@ void check(bool bHolds)
         std::abort();
 }
 
+// Bytes 1 to 14 of a frame, each with its position in its high nibble.
+bool wholeFrameAt(const unsigned char* p)
+{
+    for (int i = 0; i < Dt9062::FRAME_SIZE; ++i) {
+        if ((p[i] >> 4) != i + 1)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -42,20 +52,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool bCaptured = meter.measure();
         // What readByte has handed out, not what waits in the port.
         std::size_t iNowUsed = memoryLineTaken() - static_cast<std::size_t>(port.queued());
-        check(iNowUsed - iUsed <= Dt9062::MAX_DROPPED + Dt9062::FRAME_SIZE);
         if (bCaptured) {
-            // The frame's first byte may have broken off the attempt before.
-            check(iNowUsed >= Dt9062::FRAME_SIZE && iNowUsed - iUsed >= Dt9062::FRAME_SIZE - 1);
+            // Beyond the first frame it only goes through what the port has
+            // taken in already.
+            check(iNowUsed - iUsed <=
+                  Dt9062::MAX_DROPPED + Dt9062::FRAME_SIZE + ComPort::RECEIVE_SIZE);
+            // It shows the newest whole frame among the bytes it went
+            // through; the first of them may have broken off the call before.
+            const std::size_t iFrom = iUsed > 0 ? iUsed - 1 : 0;
+            std::size_t iNewest = iNowUsed;
+            for (std::size_t i = iFrom; i + Dt9062::FRAME_SIZE <= iNowUsed; ++i) {
+                if (wholeFrameAt(pStream + i))
+                    iNewest = i;
+            }
+            check(iNewest != iNowUsed);
             Dt9062 whole;
-            check(whole.setFrame(pStream + iNowUsed - Dt9062::FRAME_SIZE));
+            check(whole.setFrame(pStream + iNewest));
             double dShown = meter.value();
             double dWhole = whole.value();
             check(std::memcmp(&dShown, &dWhole, sizeof dShown) == 0);
             check(std::strcmp(meter.unit(), whole.unit()) == 0);
             check(std::strcmp(meter.current(), whole.current()) == 0);
             check(std::strcmp(meter.info(), whole.info()) == 0);
-        } else if (iNowUsed == iUsed) {
-            break;  // the line is silent
+        } else {
+            check(iNowUsed - iUsed <= Dt9062::MAX_DROPPED + Dt9062::FRAME_SIZE);
+            if (iNowUsed == iUsed)
+                break;  // the line is silent
         }
         iUsed = iNowUsed;
     }

@@ -16,11 +16,6 @@ const char* ComPort::getComErrorString() const
     return serror[comerror];
 }
 
-int ComPort::received()
-{
-    return queued() + systemReceived();
-}
-
 void ComPort::discardInput()
 {
     iReceiveNext = iReceiveEnd = 0;

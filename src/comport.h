@@ -59,9 +59,10 @@ public:
     // Bytes already received and not yet handed out by readByte: that many
     // calls return at once, without asking the system.
     int queued() const { return iReceiveEnd - iReceiveNext; }
-    // Bytes that have arrived and not been handed out yet: those above and
-    // those the system still holds. Asks the system once, without waiting.
-    int received();
+    // At 2400 baud a meter sends 240 bytes a second: one read takes in what
+    // two seconds bring, so that the capture sees all that has arrived and
+    // can take the newest frame of it.
+    static constexpr int RECEIVE_SIZE = 512;
     // Gives up after 60 ms; a write that times out still counts as success.
     bool writeByte(unsigned char c);
     // Finishes sending; bytes already received stay to be read.
@@ -95,16 +96,12 @@ private:
     // Since the last flush; a flush with nothing sent costs no system call.
     bool bSent = false;
 
-    // At 2400 baud a meter sends 240 bytes a second; a reader that comes
-    // back every pass finds far fewer waiting.
-    static constexpr int RECEIVE_SIZE = 128;
     // Platform part of readByte: waits at most 60 ms until something has
     // arrived and takes all that has, up to RECEIVE_SIZE, into
     // receiveBuffer. Returns the count; 0 for a silent line (NO_ERROR) or a
     // failed read (READBYTE_FAILED, with the system's error kept).
     int receive();
-    // Platform parts of received() and discardInput(): the system's queue.
-    int systemReceived();
+    // Platform part of discardInput(): the system's queue.
     void discardSystemInput();
     unsigned char receiveBuffer[RECEIVE_SIZE] = {};
     int iReceiveNext = 0;

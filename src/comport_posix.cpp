@@ -356,14 +356,6 @@ void ComPort::flush()
     bSent = false;
 }
 
-int ComPort::systemReceived()
-{
-    int iWaiting = 0;
-    if (::ioctl(static_cast<int>(hSerial), FIONREAD, &iWaiting) != 0)
-        return 0;
-    return iWaiting;
-}
-
 void ComPort::discardSystemInput()
 {
     ::tcflush(static_cast<int>(hSerial), TCIFLUSH);

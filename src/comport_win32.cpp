@@ -227,15 +227,6 @@ void ComPort::flush()
     bSent = false;
 }
 
-int ComPort::systemReceived()
-{
-    DWORD dwErrors = 0;
-    COMSTAT status = {};
-    if (!ClearCommError(handleOf(hSerial), &dwErrors, &status))
-        return 0;
-    return static_cast<int>(status.cbInQue);
-}
-
 void ComPort::discardSystemInput()
 {
     PurgeComm(handleOf(hSerial), PURGE_RXCLEAR);

@@ -49,12 +49,12 @@ bool Dt9062::measure()
 
     // The newest frame that has arrived counts. A meter that sends faster
     // than the passes come back would otherwise be logged further and
-    // further behind; older frames still queued are passed over, and the
-    // bytes of a frame still on its way stay for the next call.
+    // further behind; older frames the port has taken in with it are passed
+    // over, and the bytes of a frame still on its way stay for the next
+    // call. A frame start kept from a spoilt attempt is the next one's first.
     char newest[FRAME_SIZE];
     std::memcpy(newest, buffer, FRAME_SIZE);
-    // A frame start kept from a spoilt attempt is the first byte of the next.
-    while (pComport->received() + (iKeptStart != 0 ? 1 : 0) >= FRAME_SIZE) {
+    while (pComport->queued() + (iKeptStart != 0 ? 1 : 0) >= FRAME_SIZE) {
         if (capture())
             std::memcpy(newest, buffer, FRAME_SIZE);
     }
