@@ -2,6 +2,7 @@
 #define TALLYVOLT_COMPORT_H
 
 #include <cstdint>
+#include <string>
 
 // One serial port of the machine, opened by its number. No operation throws:
 // each reports bool (or a byte) and leaves the outcome in getComError().
@@ -31,6 +32,9 @@ public:
     // opener, no permission) gives OPEN_FAILED. getPort() returns _port
     // even after a failed open.
     bool open(int _port);
+    // Puts back the line settings and time-outs that init or mode found,
+    // then releases the port. The object is then closed for good: a second
+    // close does nothing.
     void close();
 
     // stopbits and parity take the Win32 codes: stop bits 0 = one,
@@ -57,10 +61,19 @@ public:
     ComError getComError() const { return comerror; }
     const char* getComErrorString() const;
 
+    // Why an open gave OPEN_FAILED, as far as the system tells.
+    enum OpenRefusal { REFUSED_IN_USE, REFUSED_ACCESS, REFUSED_OTHER };
+    OpenRefusal getOpenRefusal() const;
+    // The system's error number behind the last failed call (errno, or
+    // GetLastError on Windows), and the system's own words for it.
+    int getSystemError() const { return iSystemError; }
+    std::string getSystemErrorText() const;
+
 private:
     int port = 0;
     std::intptr_t hSerial = -1;  // Win32 HANDLE, or POSIX file descriptor
     ComError comerror = NO_ERROR;
+    int iSystemError = 0;
     // The line settings found before init/mode, put back by close, so that a
     // probe leaves no trace on a port without a meter. Opaque here; the
     // platform file checks that its record fits.

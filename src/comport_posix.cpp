@@ -197,6 +197,7 @@ bool ComPort::open(int _port)
         sPortDir = nullptr;
     std::string sPath = comDevicePath(port, sPortDir);
     if (sPath.empty()) {
+        iSystemError = ENOENT;
         comerror = COMPORT_NOTEXISTS;
         return false;
     }
@@ -205,11 +206,13 @@ bool ComPort::open(int _port)
     int iFd = retryEintr(
         [&] { return ::open(sPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
     if (iFd < 0) {
-        comerror = meansNoDevice(errno) ? COMPORT_NOTEXISTS : OPEN_FAILED;
+        iSystemError = errno;
+        comerror = meansNoDevice(iSystemError) ? COMPORT_NOTEXISTS : OPEN_FAILED;
         return false;
     }
     if (!::isatty(iFd) || uartAbsent(iFd)) {
         ::close(iFd);
+        iSystemError = ENOTTY;
         comerror = COMPORT_NOTEXISTS;
         return false;
     }
@@ -223,11 +226,14 @@ bool ComPort::open(int _port)
     if (bHeld || retryEintr([&] { return ::flock(iFd, LOCK_EX | LOCK_NB); }) != 0 ||
         ::ioctl(iFd, TIOCEXCL) != 0) {
         ::close(iFd);
+        // Whichever step saw it: another opener has the port.
+        iSystemError = EBUSY;
         comerror = OPEN_FAILED;
         return false;
     }
 
     hSerial = iFd;
+    iSystemError = 0;
     comerror = NO_ERROR;
     return true;
 }
@@ -249,6 +255,9 @@ void ComPort::close()
     ::ioctl(iFd, TIOCNXCL);
     ::flock(iFd, LOCK_UN);
     ::close(iFd);
+    // A second close must not reach a descriptor that has been reused.
+    hSerial = -1;
+    bLineSaved = false;
 }
 
 bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
@@ -258,14 +267,19 @@ bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
     settings.iByteSize = bytesize;
     settings.iStopBits = stopbits;
     settings.iParity = parity;
+    errno = 0;
     comerror =
         configureLine(static_cast<int>(hSerial), &settings, nullptr, lineBackup, bLineSaved);
+    // A setting without a termios form fails without a system error.
+    iSystemError = comerror == NO_ERROR ? 0 : (errno != 0 ? errno : EINVAL);
     return comerror == NO_ERROR;
 }
 
 bool ComPort::mode(const char* lpDef)
 {
+    errno = 0;
     comerror = configureLine(static_cast<int>(hSerial), nullptr, lpDef, lineBackup, bLineSaved);
+    iSystemError = comerror == NO_ERROR ? 0 : (errno != 0 ? errno : EINVAL);
     return comerror == NO_ERROR;
 }
 
@@ -280,16 +294,22 @@ unsigned char ComPort::readByte()
     pollfd pfd{iFd, POLLIN, 0};
     int iReady = ::poll(&pfd, 1, BYTE_TIMEOUT_MS);
     if (iReady == 0 || (iReady < 0 && errno == EINTR)) {
+        iSystemError = 0;
         comerror = NO_ERROR;
         return 0;
     }
+    // A hang-up has no error number of its own; it reads as EIO.
+    iSystemError = iReady < 0 ? errno : EIO;
     if (iReady > 0 && (pfd.revents & POLLIN)) {
         // Bytes that arrived before a hang-up are still delivered first.
         ssize_t iBytesRead = ::read(iFd, szBuff, 1);
         if (iBytesRead == 1 || (iBytesRead < 0 && (errno == EAGAIN || errno == EINTR))) {
+            iSystemError = 0;
             comerror = NO_ERROR;
             return szBuff[0];
         }
+        if (iBytesRead < 0)
+            iSystemError = errno;
     }
     // Hung up (readable but at its end, POLLHUP, POLLERR) or broken: the
     // device answers at once and for ever, so sleep out the time a read
@@ -322,4 +342,22 @@ bool ComPort::writeByte(unsigned char c)
 void ComPort::flush()
 {
     drainOutput(static_cast<int>(hSerial));
+}
+
+ComPort::OpenRefusal ComPort::getOpenRefusal() const
+{
+    switch (iSystemError) {
+    case EBUSY:
+        return REFUSED_IN_USE;
+    case EACCES:
+    case EPERM:
+        return REFUSED_ACCESS;
+    default:
+        return REFUSED_OTHER;
+    }
+}
+
+std::string ComPort::getSystemErrorText() const
+{
+    return std::strerror(iSystemError);
 }

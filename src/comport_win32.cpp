@@ -7,14 +7,27 @@
 
 #include "comport.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
+
+// Every call moves one byte, so each gives up after 10 * 1 + 50 = 60 ms.
+constexpr DWORD BYTE_TIMEOUT_MS = 10 * 1 + 50;
 
 HANDLE handleOf(std::intptr_t hSerial)
 {
     return reinterpret_cast<HANDLE>(hSerial);
 }
+
+const std::intptr_t NO_HANDLE = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+
+// What the port had before the first init or mode, for close to put back:
+// a port probed for a meter that is not there is left as it was found.
+struct SavedLine {
+    DCB dcb;
+    COMMTIMEOUTS timeouts;
+};
 
 // The port's current settings, in a record cleared first as the system
 // asks, so that init and mode change only what they name.
@@ -25,12 +38,27 @@ bool readLine(HANDLE hPort, DCB& dcbSerialParams)
     return GetCommState(hPort, &dcbSerialParams) != 0;
 }
 
+// Called with the settings just read, before anything is changed.
+template <std::size_t size>
+void saveLine(HANDLE hPort, const DCB& dcbFound, unsigned char (&lineBackup)[size],
+              bool& bLineSaved)
+{
+    static_assert(sizeof(SavedLine) <= size, "the saved line settings must fit lineBackup");
+    if (bLineSaved)
+        return;
+    SavedLine saved{};
+    saved.dcb = dcbFound;
+    if (!GetCommTimeouts(hPort, &saved.timeouts))
+        return;
+    std::memcpy(lineBackup, &saved, sizeof saved);
+    bLineSaved = true;
+}
+
 // What init and mode share once the settings record holds the new line.
 ComPort::ComError applyLine(HANDLE hPort, DCB& dcbSerialParams)
 {
     if (!SetCommState(hPort, &dcbSerialParams))
         return ComPort::SETCOMMSTATE_FAILED;
-    // Every call moves one byte, so each gives up after 10 * 1 + 50 = 60 ms.
     COMMTIMEOUTS timeouts = {};
     timeouts.ReadIntervalTimeout = 50;
     timeouts.ReadTotalTimeoutConstant = 50;
@@ -42,36 +70,62 @@ ComPort::ComError applyLine(HANDLE hPort, DCB& dcbSerialParams)
     return ComPort::NO_ERROR;
 }
 
+// A read that ends early without a byte (a removed adapter, a line whose
+// other end has gone) would come back at once for ever: the rest of the
+// read time-out is slept, so that a loop over such a port does not spin.
+void waitOutReadTimeout(ULONGLONG tStart)
+{
+    ULONGLONG tSpent = GetTickCount64() - tStart;
+    if (tSpent < BYTE_TIMEOUT_MS)
+        Sleep(static_cast<DWORD>(BYTE_TIMEOUT_MS - tSpent));
+}
+
 }  // namespace
 
 bool ComPort::open(int _port)
 {
     port = _port;
+    bLineSaved = false;
     // The \\.\ form also reaches COM10 and above, which the plain name does not.
     std::string sPath = "\\\\.\\COM" + std::to_string(port);
     HANDLE hPort = CreateFileA(sPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     hSerial = reinterpret_cast<std::intptr_t>(hPort);
     if (hPort == INVALID_HANDLE_VALUE) {
-        comerror = GetLastError() == ERROR_FILE_NOT_FOUND ? COMPORT_NOTEXISTS : OPEN_FAILED;
+        iSystemError = static_cast<int>(GetLastError());
+        comerror = iSystemError == ERROR_FILE_NOT_FOUND ? COMPORT_NOTEXISTS : OPEN_FAILED;
         return false;
     }
+    iSystemError = 0;
     comerror = NO_ERROR;
     return true;
 }
 
 void ComPort::close()
 {
-    CloseHandle(handleOf(hSerial));
+    if (hSerial == NO_HANDLE)
+        return;
+    HANDLE hPort = handleOf(hSerial);
+    if (bLineSaved) {
+        SavedLine saved;
+        std::memcpy(&saved, lineBackup, sizeof saved);
+        SetCommState(hPort, &saved.dcb);
+        SetCommTimeouts(hPort, &saved.timeouts);
+        bLineSaved = false;
+    }
+    CloseHandle(hPort);
+    hSerial = NO_HANDLE;
 }
 
 bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
 {
     DCB dcbSerialParams;
     if (!readLine(handleOf(hSerial), dcbSerialParams)) {
+        iSystemError = static_cast<int>(GetLastError());
         comerror = GETCOMMSTATE_FAILED;
         return false;
     }
+    saveLine(handleOf(hSerial), dcbSerialParams, lineBackup, bLineSaved);
     // Only the line itself; flow control, handshake lines and special
     // characters stay as the port has them.
     dcbSerialParams.BaudRate = static_cast<DWORD>(baudrate);
@@ -79,6 +133,7 @@ bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
     dcbSerialParams.StopBits = static_cast<BYTE>(stopbits);
     dcbSerialParams.Parity = static_cast<BYTE>(parity);
     comerror = applyLine(handleOf(hSerial), dcbSerialParams);
+    iSystemError = comerror == NO_ERROR ? 0 : static_cast<int>(GetLastError());
     return comerror == NO_ERROR;
 }
 
@@ -86,14 +141,18 @@ bool ComPort::mode(const char* lpDef)
 {
     DCB dcbSerialParams;
     if (!readLine(handleOf(hSerial), dcbSerialParams)) {
+        iSystemError = static_cast<int>(GetLastError());
         comerror = GETCOMMSTATE_FAILED;
         return false;
     }
+    saveLine(handleOf(hSerial), dcbSerialParams, lineBackup, bLineSaved);
     if (!BuildCommDCBA(lpDef, &dcbSerialParams)) {
+        iSystemError = static_cast<int>(GetLastError());
         comerror = BUILDCOMMDCBA_FAILED;
         return false;
     }
     comerror = applyLine(handleOf(hSerial), dcbSerialParams);
+    iSystemError = comerror == NO_ERROR ? 0 : static_cast<int>(GetLastError());
     return comerror == NO_ERROR;
 }
 
@@ -102,18 +161,28 @@ unsigned char ComPort::readByte()
     const DWORD n = 1;
     unsigned char szBuff[n + 1] = {0};
     DWORD dwBytesRead = 0;
-    ULONGLONG tStart = GetTickCount64();
+    const ULONGLONG tStart = GetTickCount64();
 
-    if (!ReadFile(handleOf(hSerial), szBuff, n, &dwBytesRead, nullptr)) {
+    // A line whose other end has gone (an adapter pulled, under Wine a
+    // terminal hung up) fails this query, while a read on it may spin in
+    // the driver for the whole time-out: the read is not even tried.
+    DWORD dwErrors = 0;
+    if (!ClearCommError(handleOf(hSerial), &dwErrors, nullptr)) {
+        iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;
-        // A removed adapter fails every read at once; sleep out the read
-        // time-out so that a loop over it does not spin.
-        ULONGLONG tSpent = GetTickCount64() - tStart;
-        if (tSpent < 60)
-            Sleep(static_cast<DWORD>(60 - tSpent));
+        waitOutReadTimeout(tStart);
+        return 0;
+    }
+    if (!ReadFile(handleOf(hSerial), szBuff, n, &dwBytesRead, nullptr)) {
+        iSystemError = static_cast<int>(GetLastError());
+        comerror = READBYTE_FAILED;
+        waitOutReadTimeout(tStart);
         return 0;
     }
     // dwBytesRead is 0 after a time-out; the buffer then still holds 0.
+    if (dwBytesRead == 0)
+        waitOutReadTimeout(tStart);
+    iSystemError = 0;
     comerror = NO_ERROR;
     return szBuff[0];
 }
@@ -126,9 +195,11 @@ bool ComPort::writeByte(unsigned char c)
 
     // A write that times out succeeds with fewer bytes written; that counts.
     if (!WriteFile(handleOf(hSerial), szBuff, n, &dwBytesWritten, nullptr)) {
+        iSystemError = static_cast<int>(GetLastError());
         comerror = WRITEBYTE_FAILED;
         return false;
     }
+    iSystemError = 0;
     comerror = NO_ERROR;
     return true;
 }
@@ -138,4 +209,32 @@ void ComPort::flush()
     // On a serial device this waits for the transmit side only; received
     // bytes stay queued.
     FlushFileBuffers(handleOf(hSerial));
+}
+
+ComPort::OpenRefusal ComPort::getOpenRefusal() const
+{
+    // Windows opens a serial port for one program at a time and answers
+    // any other opener with "access denied".
+    switch (iSystemError) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return REFUSED_IN_USE;
+    default:
+        return REFUSED_OTHER;
+    }
+}
+
+std::string ComPort::getSystemErrorText() const
+{
+    char sText[256] = "";
+    DWORD dwLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, static_cast<DWORD>(iSystemError), 0, sText,
+                                    sizeof sText, nullptr);
+    // The system's texts end in a line end, which the caller adds itself.
+    while (dwLength > 0 && (sText[dwLength - 1] == '\n' || sText[dwLength - 1] == '\r' ||
+                            sText[dwLength - 1] == ' ' || sText[dwLength - 1] == '.'))
+        --dwLength;
+    if (dwLength == 0)
+        return "Fehler " + std::to_string(iSystemError);
+    return std::string(sText, dwLength);
 }

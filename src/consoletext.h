@@ -4,9 +4,11 @@
 #include <string>
 
 // The program's texts are bytes of code page 850, and the log file gets
-// exactly those bytes. On Linux with a UTF-8 locale the console would show
-// them as garbage, so while a ConsoleText lives, what goes through std::cout
-// and std::cerr is converted to UTF-8. Elsewhere bytes go out unchanged.
+// exactly those bytes. A console need not show that code page, so while a
+// ConsoleText lives, what goes through std::cout and std::cerr to a console
+// is converted: on Linux to UTF-8 when the locale asks for it, on Windows
+// to UTF-16 for the console's own wide output. Redirected output, and a
+// Linux terminal of another character set, get the bytes unchanged.
 class ConsoleText {
 public:
     ConsoleText();

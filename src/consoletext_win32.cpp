@@ -2,11 +2,112 @@
 
 #include <windows.h>
 
-// The Windows console shows the OEM code page, which is what the program
-// writes: nothing to convert.
-ConsoleText::ConsoleText() = default;
+#include <iostream>
+#include <memory>
+#include <streambuf>
 
-ConsoleText::~ConsoleText() = default;
+// The program's texts are code page 850 bytes, but a console shows bytes in
+// whatever code page it has been set to, and some console hosts (Wine's)
+// garble them. Text for a console therefore goes out as UTF-16 through
+// WriteConsoleW, which shows the same letters under any code page.
+// Redirected output is a file or a pipe: it gets the bytes unchanged, as
+// the log file does.
+
+namespace {
+
+// Unbuffered, so that everything reaches the console in writing order: the
+// data line of single-line mode and the spinner show without a line end.
+class ConsoleBuf : public std::streambuf {
+public:
+    ConsoleBuf(std::streambuf* target, HANDLE hConsole) : pTarget(target), hConsole(hConsole) {}
+    std::streambuf* target() const { return pTarget; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        if (n <= 0)
+            return 0;
+        // Code page 850 has one character per byte.
+        std::wstring sWide(static_cast<size_t>(n), L'\0');
+        int nWide = MultiByteToWideChar(850, 0, s, static_cast<int>(n), &sWide[0],
+                                        static_cast<int>(sWide.size()));
+        if (nWide <= 0)
+            return pTarget->sputn(s, n);  // no code page 850 here: the bytes
+        const wchar_t* p = sWide.data();
+        DWORD dwLeft = static_cast<DWORD>(nWide);
+        while (dwLeft > 0) {
+            DWORD dwWritten = 0;
+            if (!WriteConsoleW(hConsole, p, dwLeft, &dwWritten, nullptr) || dwWritten == 0)
+                return 0;
+            p += dwWritten;
+            dwLeft -= dwWritten;
+        }
+        return n;
+    }
+
+private:
+    std::streambuf* pTarget;
+    HANDLE hConsole;
+};
+
+std::unique_ptr<ConsoleBuf> pOutBuf;
+std::unique_ptr<ConsoleBuf> pErrBuf;
+
+// The handle, when it is a console; null for a file or a pipe.
+HANDLE consoleOf(DWORD dwStdHandle)
+{
+    HANDLE h = GetStdHandle(dwStdHandle);
+    DWORD dwMode = 0;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &dwMode))
+        return nullptr;
+    return h;
+}
+
+void divert(std::ostream& stream, std::unique_ptr<ConsoleBuf>& pBuf, HANDLE hConsole)
+{
+    // Whatever the stream holds must come first.
+    stream.flush();
+    pBuf = std::make_unique<ConsoleBuf>(stream.rdbuf(), hConsole);
+    stream.rdbuf(pBuf.get());
+}
+
+void restore(std::ostream& stream, std::unique_ptr<ConsoleBuf>& pBuf)
+{
+    if (!pBuf)
+        return;
+    stream.flush();
+    stream.rdbuf(pBuf->target());
+    pBuf.reset();
+}
+
+}  // namespace
+
+ConsoleText::ConsoleText()
+{
+    if (pOutBuf || pErrBuf)
+        return;
+    if (HANDLE hOut = consoleOf(STD_OUTPUT_HANDLE))
+        divert(std::cout, pOutBuf, hOut);
+    if (HANDLE hErr = consoleOf(STD_ERROR_HANDLE))
+        divert(std::cerr, pErrBuf, hErr);
+    bConverting = pOutBuf || pErrBuf;
+}
+
+ConsoleText::~ConsoleText()
+{
+    if (!bConverting)
+        return;
+    restore(std::cout, pOutBuf);
+    restore(std::cerr, pErrBuf);
+}
 
 std::string cp850ToUtf8(const std::string& text)
 {

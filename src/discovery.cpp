@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "comport.h"
 #include "statusline.h"
 
 namespace {
@@ -15,11 +14,33 @@ constexpr time_t WAITING_TIME = 2;
 
 bool testComPort(int i)
 {
+    std::string sReason;
+    return testComPort(i, sReason);
+}
+
+bool testComPort(int i, std::string& sReason)
+{
     ComPort com;
     const bool ret = com.open(i);
     if (ret)
         com.close();
+    else if (com.getComError() == ComPort::OPEN_FAILED)
+        sReason = openRefusalText(com);
     return ret;
+}
+
+std::string openRefusalText(const ComPort& com)
+{
+    // CP850: \x99 is O-umlaut.
+    switch (com.getOpenRefusal()) {
+    case ComPort::REFUSED_IN_USE:
+        return "Der Port wird von einem anderen Programm benutzt.";
+    case ComPort::REFUSED_ACCESS:
+        return "Zugriff verweigert; unter Linux fehlt meist die Mitgliedschaft in der Gruppe "
+               "dialout (sudo usermod -aG dialout $USER, danach neu anmelden).";
+    default:
+        return "\x99" "ffnen fehlgeschlagen: " + com.getSystemErrorText() + ".";
+    }
 }
 
 void searchComPorts(std::list<unsigned>& portlist)

@@ -2,11 +2,20 @@
 #define TALLYVOLT_DISCOVERY_H
 
 #include <list>
+#include <string>
+
+#include "comport.h"
 
 #include "dt9062.h"
 
 // True when port i can be opened now; it is closed again.
 bool testComPort(int i);
+// The same; when the port is there but cannot be had, sReason gets one
+// line that says why (in use, access denied, the system's words), and
+// stays empty for a port that does not exist.
+bool testComPort(int i, std::string& sReason);
+// That line for a port whose open failed.
+std::string openRefusalText(const ComPort& com);
 // Every port 1..254 that can be opened, ascending.
 void searchComPorts(std::list<unsigned>& portlist);
 // A new meter on port i, left open, that has captured one frame within the

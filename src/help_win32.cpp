@@ -1,7 +1,41 @@
 #include "help.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <iostream>
+#include <string>
+
+namespace {
+
+const wchar_t HELP_FILE[] = L"tallyvolthelp.txt";
+
+// The folder of the running program, with its closing backslash; empty
+// when the system will not say. Wide, so that any folder name works.
+std::wstring programDir()
+{
+    std::wstring sPath(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD dwLength =
+            GetModuleFileNameW(nullptr, &sPath[0], static_cast<DWORD>(sPath.size()));
+        if (dwLength == 0)
+            return {};
+        if (dwLength < sPath.size()) {
+            sPath.resize(dwLength);
+            break;
+        }
+        sPath.resize(sPath.size() * 2);  // cut short: try a longer buffer
+    }
+    return sPath.substr(0, sPath.find_last_of(L"\\/") + 1);
+}
+
+bool isFile(const std::wstring& sPath)
+{
+    DWORD dwAttributes = GetFileAttributesW(sPath.c_str());
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
 
 void showHelp()
 {
@@ -9,6 +43,14 @@ void showHelp()
     // program has written so far must be there first.
     std::cout.flush();
     std::cerr.flush();
-    std::system("type tallyvolthelp.txt");
+    // The file that came with the program first, so that a run from any
+    // folder finds it; then one in the current folder.
+    std::wstring sPath = programDir() + HELP_FILE;
+    if (!isFile(sPath))
+        sPath = HELP_FILE;
+    if (isFile(sPath))
+        _wsystem((L"type \"" + sPath + L"\"").c_str());
+    else
+        std::cerr << "Die Hilfedatei tallyvolthelp.txt wurde nicht gefunden." << std::endl;
     std::system("pause");
 }

@@ -11,8 +11,8 @@ void consoleInputBegin();
 // Puts the console back as consoleInputBegin found it. Idempotent; also run
 // by the signal handlers' path before the process ends.
 void consoleInputEnd();
-// True when a key press is waiting; returns at once and leaves the key in
-// the console's input. Without a console no key ever arrives.
+// True when a key press is waiting, which it then takes out of the
+// console's input; returns at once. Without a console no key ever arrives.
 bool keyPressed();
 // 0, or the number of the first signal that asked the run to end.
 int stopSignal();

@@ -141,7 +141,14 @@ bool keyPressed()
         return false;
     pollfd pfd{iTty, POLLIN, 0};
     // A signal here just means no key yet: the caller checks stopSignal().
-    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0;
+    if (::poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0)
+        return false;
+    // The key is taken, or the shell would find it on its next prompt. A
+    // key that sends a sequence (an arrow, F1) arrives as one burst and
+    // goes with it. With VMIN 1 the read returns what is there.
+    char sKeys[64];
+    retryEintr([&] { return ::read(iTty, sKeys, sizeof sKeys); });
+    return true;
 }
 
 int stopSignal()

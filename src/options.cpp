@@ -8,7 +8,11 @@
 
 namespace {
 
-const char OPTSTRING[] = "cf:h:l:i:s";
+// "+": stop at the first word that is no option instead of moving the
+// words about. glibc would reorder argv, MinGW's getopt stops there for
+// good; readOptions steps over such words itself, so that both read a
+// command line alike and options after a port word still count.
+const char OPTSTRING[] = "+cf:h:l:i:s";
 
 bool isPortWord(const char* pWord)
 {
@@ -63,8 +67,20 @@ bool readOptions(int argc, char* argv[], RunSettings& settings, std::string& sRe
                  void (*help)())
 {
     restartOptionParser();
-    int iOption;
-    while ((iOption = getopt(argc, argv, OPTSTRING)) != -1) {
+    for (;;) {
+        // optind 0 asks for a fresh start, which begins at word 1.
+        const int iWord = optind == 0 ? 1 : optind;
+        const int iOption = getopt(argc, argv, OPTSTRING);
+        if (iOption == -1) {
+            // Either the words are used up, "--" was taken as the end of the
+            // options, or a word that is no option stands at optind.
+            const bool bEndMark =
+                optind == iWord + 1 && std::strcmp(argv[iWord], "--") == 0;
+            if (optind >= argc || bEndMark)
+                break;
+            ++optind;
+            continue;
+        }
         switch (iOption) {
         case 'c':
             settings.bChangeOnly = true;

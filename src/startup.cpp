@@ -35,8 +35,12 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
     for (const std::string& sWord : portWords) {
         settings.bComArg = true;
         settings.iComport = portNumber(sWord);
-        if (!testComPort(settings.iComport))
-            throw AppTextError(sWord + " existiert nicht.");
+        std::string sReason;
+        if (!testComPort(settings.iComport, sReason)) {
+            // The reason goes on a line of its own below the usual text.
+            throw AppTextError(sWord + " existiert nicht." +
+                               (sReason.empty() ? "" : "\n" + sReason));
+        }
         showSearch();
         if (Dt9062* pDt9062 = getDt9062Ptr(settings.iComport))
             dt9062list.push_back(pDt9062);

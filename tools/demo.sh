@@ -45,8 +45,5 @@ echo "Two simulated meters on COM3 and COM7. Press any key to end (or wait 15 s)
 status=0
 TALLYVOLT_PORTS=$tmp/ports timeout --foreground -s INT 15 \
     build/src/tallyvolt -f "$log" COM3 COM7 || status=$?
-# tallyvolt leaves the key unread, as a console program should; the demo
-# takes it, so that it does not turn up on the shell's next prompt.
-if [ -t 0 ]; then read -r -s -n 1 -t 0.1 || true; fi
 # 124: the 15 seconds ran out, and SIGINT ended the run
 [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || exit "$status"

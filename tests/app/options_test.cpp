@@ -50,7 +50,11 @@ Outcome readCommandLine(const std::vector<std::string>& args)
     got.ports = portArguments(line.argc(), line.argv.data());
     iHelpShown = 0;
     std::string sRejected;
+    const std::vector<char*> argvBefore = line.argv;
     got.bAccepted = readOptions(line.argc(), line.argv.data(), settings, sRejected, countHelp);
+    // Read in place: a parser that reorders the words would make the
+    // port words' order depend on the platform.
+    EXPECT_EQ(line.argv, argvBefore);
     got.iHelp = iHelpShown;
     got.intervall = settings.intervall;
     got.bChangeOnly = settings.bChangeOnly;
@@ -96,6 +100,18 @@ TEST(Options, CommandLinesGiveTheirSettings)
          with([](Outcome& o) { o.ports = {"COMlog.txt"}; o.sFilename = "COMlog.txt"; })},
         {{"-i", "COM3"}, with([](Outcome& o) { o.ports = {"COM3"}; o.intervall = 0; })},
         {{"--", "-c", "COM3"}, with([](Outcome& o) { o.ports = {"COM3"}; })},
+        // Options stand anywhere, also between and after port words and
+        // other words, until "--"; "--" as an option's argument is no end.
+        {{"COM5", "-f", "log.txt", "-h", "-"},
+         with([](Outcome& o) { o.ports = {"COM5"}; o.sFilename = "log.txt"; o.sHeader = "-"; })},
+        {{"COM7", "stray", "-", "COM3", "-cs"}, with([](Outcome& o) {
+             o.ports = {"COM7", "COM3"};
+             o.bChangeOnly = o.bSingleLine = true;
+         })},
+        {{"COM3", "--", "-c"}, with([](Outcome& o) { o.ports = {"COM3"}; })},
+        {{"COM3", "-f", "--", "-c"},
+         with([](Outcome& o) { o.ports = {"COM3"}; o.sFilename = "--"; o.bChangeOnly = true; })},
+        {{"COM3", "-x", "COM4", "-i"}, with([](Outcome& o) { o.ports = {"COM3", "COM4"}; o.iHelp = 2; })},
         {{"-f", std::string(159, 'f')}, with([](Outcome& o) { o.sFilename.assign(159, 'f'); })},
         {{"-h", std::string(179, 'h')}, with([](Outcome& o) { o.sHeader.assign(179, 'h'); })},
         {{"-l", std::string(79, 'l')}, with([](Outcome& o) { o.sLine.assign(79, 'l'); })},

@@ -176,7 +176,8 @@ TEST(Startup, PortThatCannotBeOpenedEndsTheSearchWithItsWord)
         {{"COM9", "COM3"}, "COM9 existiert nicht.", 0},
         {{"COMlog.txt"}, "COMlog.txt existiert nicht.", 0},
         // The first word holds the port, so the second cannot have it.
-        {{"COM3", "COM3"}, "COM3 existiert nicht.", 1},
+        {{"COM3", "COM3"},
+         "COM3 existiert nicht.\nDer Port wird von einem anderen Programm benutzt.", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pText);

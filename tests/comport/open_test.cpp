@@ -2,9 +2,11 @@
 #include "ptyportfixture.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -119,6 +121,7 @@ TEST_F(PtyPortTest, SecondOpenOfAHeldPortFails)
             EXPECT_FALSE(com.open(PORT));
             EXPECT_EQ(com.getComError(), ComPort::OPEN_FAILED);
             EXPECT_STREQ(com.getComErrorString(), "open fehlgeschlagen");
+            EXPECT_EQ(com.getOpenRefusal(), ComPort::REFUSED_IN_USE);
             EXPECT_EQ(com.getPort(), PORT);
         }
         pHeld.reset();
@@ -126,4 +129,44 @@ TEST_F(PtyPortTest, SecondOpenOfAHeldPortFails)
         EXPECT_TRUE(com.open(PORT));
         com.close();
     }
+}
+
+// The usual Linux case: the device belongs to a group the user is not in.
+// Root may open anything, so the open runs in a child that gives it up.
+TEST_F(PtyPortTest, DeniedAccessIsToldApartFromAHeldPort)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to become a user without access";
+    ASSERT_EQ(chmod(ports.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(pty.slavePath().c_str(), 0600), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(2);
+        ComPort com;
+        const bool bDenied = !com.open(PORT) && com.getComError() == ComPort::OPEN_FAILED &&
+                             com.getOpenRefusal() == ComPort::REFUSED_ACCESS &&
+                             com.getSystemError() == EACCES;
+        _exit(bDenied ? 0 : 1);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << "status " << iStatus;
+}
+
+// The descriptor number is free again after the first close; a second
+// close must not take it from whoever has it now.
+TEST_F(PtyPortTest, SecondCloseDoesNothing)
+{
+    ComPort com;
+    ASSERT_TRUE(com.open(PORT));
+    ASSERT_TRUE(com.init(2400, 8, 0, 0));
+    com.close();
+    const int fdReused = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fdReused, 0);
+    com.close();
+    EXPECT_NE(fcntl(fdReused, F_GETFD), -1);
+    close(fdReused);
 }

@@ -1,6 +1,7 @@
-// How a run ends: a key press, which the program leaves unread, and the
-// signals, which end it the same way and then with their own status. In
-// every case the log keeps its lines and the terminal its settings.
+// How a run ends: a key press, which the program takes so that the shell
+// does not find it on its next prompt, and the signals, which end it the
+// same way and then with their own status. In every case the log keeps
+// its lines and the terminal its settings.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ const std::vector<std::string> METER_3 = {"--rate", "10", "--meter", "3=1.234,V,
 const std::vector<std::string> NUMBERED_RUN = {"COM3", "-i", "0", "-f", "log.txt",
                                                "-h", "Kopf", "-l", "#n"};
 
-TEST_F(EndingE2e, KeyEndsTheRunAndStaysUnread)
+TEST_F(EndingE2e, KeyEndsTheRunAndIsTaken)
 {
     startMeters(METER_3);
     auto console = run(NUMBERED_RUN);
@@ -31,7 +32,7 @@ TEST_F(EndingE2e, KeyEndsTheRunAndStaysUnread)
     console->type("k");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
-    EXPECT_EQ(console->unreadInput(), "k");
+    EXPECT_EQ(console->unreadInput(), "");
     const std::string sShown = afterAnnouncement(console->output());
     EXPECT_EQ(sShown.find('k'), std::string::npos) << "echoed: " << sShown;
     EXPECT_EQ(work.read("log.txt"), sShown);
@@ -47,7 +48,7 @@ TEST_F(EndingE2e, KeyTypedAheadEndsTheRunBeforeAnyLine)
     EXPECT_EQ(afterAnnouncement(console->output()), "Kopf\n");
     EXPECT_EQ(work.read("log.txt"), "Kopf\n");
     EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
-    EXPECT_EQ(console->unreadInput(), "k");
+    EXPECT_EQ(console->unreadInput(), "");
 }
 
 TEST_F(EndingE2e, ContinuedRunTakesTheTerminalBack)
@@ -60,10 +61,11 @@ TEST_F(EndingE2e, ContinuedRunTakesTheTerminalBack)
     console->signal(SIGSTOP);
     console->setSettings(console->settingsBefore());
     console->signal(SIGCONT);
-    console->type("k");
+    // A key that sends a sequence (an arrow) is taken whole.
+    console->type("\x1b[A");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
-    EXPECT_EQ(console->unreadInput(), "k");
+    EXPECT_EQ(console->unreadInput(), "");
 }
 
 TEST_F(EndingE2e, CtrlCDuringTheHelpLeavesTheTerminalAsItWas)

@@ -117,8 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
     E2e, BadPortArgument,
     testing::Values(
         BadPortCase{"Missing", {"COM4"}, "\nCOM4 existiert nicht.\n"},
-        // The first word holds the port with its meter.
-        BadPortCase{"Twice", {"COM3", "COM3"}, SEARCH + BACK_TO_START + "\nCOM3 existiert nicht.\n"},
+        // The first word holds the port with its meter; why the second
+        // cannot have it follows on a line of its own.
+        BadPortCase{"Twice", {"COM3", "COM3"},
+                    SEARCH + BACK_TO_START +
+                        "\nCOM3 existiert nicht.\nDer Port wird von einem anderen Programm "
+                        "benutzt.\n"},
         // An option argument that starts like a port word is one.
         BadPortCase{"InOptionArgument", {"-f", "COMlog.txt", "COM3"},
                     "\nCOMlog.txt existiert nicht.\n"}),
