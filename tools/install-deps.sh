@@ -3,8 +3,9 @@
 # tallyvolt. Does nothing when everything is there already.
 set -euo pipefail
 
-packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev g++-mingw-w64-x86-64-posix tzdata locales)
+packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest
+          libbenchmark-dev g++-mingw-w64-x86-64-posix wine wine64 tzdata locales
+          util-linux mount)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -32,7 +32,10 @@ start)
         echo "wineprefix: starting Wine without covering the serial devices: $reason" >&2
         shield=()
     fi
-    "${shield[@]}" bash -c 'wineserver -p && wineboot --init && wine cmd /c exit' \
+    # The server that made the prefix is left to end first: kept up, it
+    # would fail to start the RPC service for a console program, which then
+    # needs some 10 s to end after reading a key.
+    "${shield[@]}" bash -c 'wineboot --init && wineserver -w && wineserver -p && wine cmd /c exit' \
         </dev/null >/dev/null 2>&1
     # The services have linked ports to the machine's serial devices; no
     # test may reach one, so the links go.

@@ -30,9 +30,8 @@ int msLeft(Clock::time_point tEnd)
 
 }  // namespace
 
-ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& sPortDir,
-                       const std::string& sWorkDir, const std::string& sLocale,
-                       const std::string& sTypedAhead)
+ConsoleRun::ConsoleRun(const ConsoleCommand& command, const std::vector<std::string>& args,
+                       const std::string& sWorkDir, const std::string& sTypedAhead)
 {
     winsize size{};
     size.ws_row = 24;
@@ -50,10 +49,10 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& 
 
     // Everything the child needs is made before fork: after it, only
     // async-signal-safe calls.
-    std::vector<std::string> argStrings{"tallyvolt"};
+    std::vector<std::string> argStrings = command.words;
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings{"TALLYVOLT_PORTS=" + sPortDir, "LC_ALL=" + sLocale,
-                                        "TZ=UTC"};
+    std::vector<std::string> envStrings = command.env;
+    const char* pStdoutFile = command.sStdoutFile.empty() ? nullptr : command.sStdoutFile.c_str();
     std::vector<char*> argv;
     for (std::string& s : argStrings)
         argv.push_back(s.data());
@@ -72,7 +71,13 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& 
         if (setsid() < 0 || ioctl(iSlave, TIOCSCTTY, 0) != 0 || dup2(iSlave, 0) < 0
             || dup2(iSlave, 1) < 0 || dup2(iSlave, 2) < 0 || chdir(sWorkDir.c_str()) != 0)
             _exit(126);
-        execve(TALLYVOLT_BIN, argv.data(), envp.data());
+        if (pStdoutFile != nullptr) {
+            int fd = open(pStdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0)
+                _exit(126);
+            close(fd);
+        }
+        execve(command.sFile.c_str(), argv.data(), envp.data());
         _exit(127);
     }
 }
@@ -100,8 +105,14 @@ void ConsoleRun::readConsole(int timeoutMs)
 
 bool ConsoleRun::waitFor(const std::string& text, int timeoutMs)
 {
+    return waitUntil([&](const std::string& out) { return out.find(text) != std::string::npos; },
+                     timeoutMs);
+}
+
+bool ConsoleRun::waitUntil(const std::function<bool(const std::string&)>& done, int timeoutMs)
+{
     const auto tEnd = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (sOutput.find(text) == std::string::npos) {
+    while (!done(sOutput)) {
         if (msLeft(tEnd) == 0)
             return false;
         readConsole(msLeft(tEnd));
