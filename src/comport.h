@@ -56,8 +56,11 @@ public:
     bool writeByte(unsigned char c);
     // Finishes sending; bytes already received stay to be read.
     void flush();
+    // Throws away what has been received and not read yet.
+    void discardInput();
 
     int getPort() const { return port; }
+    bool isOpen() const { return hSerial != -1; }
     ComError getComError() const { return comerror; }
     const char* getComErrorString() const;
 

@@ -344,6 +344,11 @@ void ComPort::flush()
     drainOutput(static_cast<int>(hSerial));
 }
 
+void ComPort::discardInput()
+{
+    ::tcflush(static_cast<int>(hSerial), TCIFLUSH);
+}
+
 ComPort::OpenRefusal ComPort::getOpenRefusal() const
 {
     switch (iSystemError) {

@@ -211,6 +211,11 @@ void ComPort::flush()
     FlushFileBuffers(handleOf(hSerial));
 }
 
+void ComPort::discardInput()
+{
+    PurgeComm(handleOf(hSerial), PURGE_RXCLEAR);
+}
+
 ComPort::OpenRefusal ComPort::getOpenRefusal() const
 {
     // Windows opens a serial port for one program at a time and answers

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "clocks.h"
 #include "statusline.h"
 
 namespace {
@@ -52,20 +53,35 @@ void searchComPorts(std::list<unsigned>& portlist)
     }
 }
 
+namespace {
+
+bool openMeterPort(ComPort& com, int i)
+{
+    if (!com.open(i))
+        return false;
+    // A port that refuses the settings simply delivers no frame.
+    com.init(2400, 8, 0, 0);
+    return true;
+}
+
+}  // namespace
+
 Dt9062* getDt9062Ptr(int i)
 {
     // Counted from before the open: setting up the port is part of the wait.
-    const time_t tTimeout = std::time(nullptr) + WAITING_TIME;
+    // On the steady clock, so that a clock set during a probe changes nothing.
+    const time_t tTimeout = steadyClock() + WAITING_TIME;
 
     auto pComPort = std::make_unique<ComPort>();
-    if (!pComPort->open(i))
+    if (!openMeterPort(*pComPort, i))
         return nullptr;
-    // A port that refuses the settings simply delivers no frame.
-    pComPort->init(2400, 8, 0, 0);
 
     auto pDt9062 = std::make_unique<Dt9062>();
     pDt9062->connect(*pComPort);
-    while (time(nullptr, true) < tTimeout) {
+    for (;;) {
+        time(nullptr, true);  // the spinner turns once per attempt
+        if (steadyClock() >= tTimeout)
+            break;
         if (pDt9062->measure()) {
             // From here the port belongs to the meter's list until the end.
             pComPort.release();
@@ -74,6 +90,16 @@ Dt9062* getDt9062Ptr(int i)
     }
     pComPort->close();
     return nullptr;
+}
+
+void reconnectDt9062(Dt9062& meter)
+{
+    ComPort* pComPort = meter.comport();
+    if (!pComPort || (pComPort->isOpen() && pComPort->getComError() != ComPort::READBYTE_FAILED))
+        return;
+    const int iPort = pComPort->getPort();
+    pComPort->close();
+    openMeterPort(*pComPort, iPort);
 }
 
 void searchDt9062(Dt9062List& dt9062list)

@@ -21,6 +21,11 @@ void searchComPorts(std::list<unsigned>& portlist);
 // A new meter on port i, left open, that has captured one frame within the
 // 2-second waiting time; or null, with nothing of the attempt left open.
 Dt9062* getDt9062Ptr(int i);
+// After the meter's line has hung up (an adapter pulled) or its port could
+// not be had again: closes the port and opens it anew with the meter's line
+// settings, so that the meter is used again once its adapter is back under
+// the same name. Does nothing while the line is up.
+void reconnectDt9062(Dt9062& meter);
 // A meter for every port 1..254 on which one was found, ascending.
 void searchDt9062(Dt9062List& dt9062list);
 // Closes and frees the meters and their ports at the end of the run.

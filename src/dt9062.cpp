@@ -1,5 +1,6 @@
 #include "dt9062.h"
 
+#include "clocks.h"
 #include "comport.h"
 
 #include <ctime>
@@ -13,7 +14,7 @@ Dt9062::Dt9062()
       sInfo{},
       // A defined start before logging begins, so that an elapsed time
       // shown earlier (in a log file's name) stays small.
-      tStart(std::time(nullptr)),
+      tStart(steadyClock()),
       tMeasure(0),
       iNumber(0)
 {
@@ -82,5 +83,5 @@ bool Dt9062::setFrame(const unsigned char* frame)
 
 int Dt9062::getPort() const
 {
-    return pComport->getPort();
+    return pComport ? pComport->getPort() : 0;
 }

@@ -41,11 +41,13 @@ public:
     const char* unit() const { return sUnit; }
     const char* current() const { return sCurrent; }
     const char* info() const { return sInfo; }
+    // On the steady clock: the elapsed time #e counts from it.
     void setStarttime(time_t t) { tStart = t; }
     time_t starttime() const { return tStart; }
     time_t measuretime() const { return tMeasure; }
     int ascendingNumber() { return ++iNumber; }
     void setAscendingNumber(int n) { iNumber = n; }
+    // 0 while no port is connected.
     int getPort() const;
 
 private:

@@ -14,6 +14,13 @@ void consoleInputEnd();
 // True when a key press is waiting, which it then takes out of the
 // console's input; returns at once. Without a console no key ever arrives.
 bool keyPressed();
+// Drops the keys typed so far: only a key pressed once the run is
+// announced may end it.
+void consoleInputDiscard();
+// True once after the process was stopped and has gone on again (Ctrl+Z
+// and fg on Linux; never on Windows, where a console program is not
+// stopped).
+bool takeResumed();
 // 0, or the number of the first signal that asked the run to end.
 int stopSignal();
 // Ends the process with the status of signal sig, as if it had not been

@@ -31,7 +31,8 @@ bool bApplied = false;    // the terminal is in polling mode
 bool bHandlers = false;
 
 volatile sig_atomic_t iStopSignal = 0;
-volatile sig_atomic_t bContinued = 0;
+volatile sig_atomic_t bContinued = 0;  // for the terminal's settings
+volatile sig_atomic_t bResumed = 0;    // for the loop
 
 extern "C" void onStopSignal(int sig)
 {
@@ -42,6 +43,7 @@ extern "C" void onStopSignal(int sig)
 extern "C" void onContinue(int)
 {
     bContinued = 1;
+    bResumed = 1;
 }
 
 // A process of a background job that changes the terminal's settings is
@@ -148,6 +150,21 @@ bool keyPressed()
     // goes with it. With VMIN 1 the read returns what is there.
     char sKeys[64];
     retryEintr([&] { return ::read(iTty, sKeys, sizeof sKeys); });
+    return true;
+}
+
+void consoleInputDiscard()
+{
+    // A job in the background must not take the shell's typing away.
+    if (iTty >= 0 && inForeground())
+        tcflush(iTty, TCIFLUSH);
+}
+
+bool takeResumed()
+{
+    if (!bResumed)
+        return false;
+    bResumed = 0;
     return true;
 }
 

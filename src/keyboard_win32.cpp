@@ -120,6 +120,17 @@ bool keyPressed()
     return bKey;
 }
 
+void consoleInputDiscard()
+{
+    if (hConsoleIn)
+        FlushConsoleInputBuffer(hConsoleIn);
+}
+
+bool takeResumed()
+{
+    return false;
+}
+
 int stopSignal()
 {
     return iStopSignal.load();

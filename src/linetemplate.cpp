@@ -35,7 +35,8 @@ void parseFormat(const char** ppFormat, Formatter& formatter)
 
 // Expands the tag whose letter is at p; the meter is *it, touched only by
 // the tags that need one. Returns the position behind the tag and its format.
-const char* expandTag(std::ostream& ss, const char* p, Dt9062Iter it, ClockFn now)
+const char* expandTag(std::ostream& ss, const char* p, Dt9062Iter it,
+                      const TemplateClocks& clocks)
 {
     char cLetter = *p;
     if (cLetter == '\0')
@@ -61,19 +62,19 @@ const char* expandTag(std::ostream& ss, const char* p, Dt9062Iter it, ClockFn no
     case 'e': {
         FormattedTime ts;
         parseTimeFormat(&p, ts);
-        ss << ts(now() - (*it)->starttime());
+        ss << ts(clocks.steady() - (*it)->starttime());
         break;
     }
     case 't': {
         FormattedTime ts;
         parseTimeFormat(&p, ts);
-        ss << ts(now());
+        ss << ts(clocks.wall());
         break;
     }
     case 'd': {
         FormattedDate ds;
         parseDateFormat(&p, ds);
-        ss << ds(now());
+        ss << ds(clocks.wall());
         break;
     }
     default: throw AppTextError(std::string("illegal tag ") + p);
@@ -84,8 +85,8 @@ const char* expandTag(std::ostream& ss, const char* p, Dt9062Iter it, ClockFn no
 // Writes the template from p on, tags referring to the meter at it, up to
 // the template's NUL, a '}' or (outside a block) a '{', and returns the
 // position of that character.
-const char* expandText(std::ostream& ss, const char* p, Dt9062Iter it, ClockFn now,
-                       bool bInBlock)
+const char* expandText(std::ostream& ss, const char* p, Dt9062Iter it,
+                       const TemplateClocks& clocks, bool bInBlock)
 {
     const char* pStops = bInBlock ? STOPS_INSIDE : STOPS_OUTSIDE;
     for (;;) {
@@ -94,7 +95,7 @@ const char* expandText(std::ostream& ss, const char* p, Dt9062Iter it, ClockFn n
         p += nPlain;
         switch (*p) {
         case '#':
-            p = expandTag(ss, p + 1, it, now);
+            p = expandTag(ss, p + 1, it, clocks);
             break;
         case '\\':
             ++p;
@@ -114,17 +115,12 @@ const char* expandText(std::ostream& ss, const char* p, Dt9062Iter it, ClockFn n
 
 } // namespace
 
-time_t systemClock()
-{
-    return std::time(nullptr);
-}
-
 bool parseLine(std::ostream& ss, const char* pFormat, Dt9062Iter first, Dt9062Iter end,
-               ClockFn now)
+               const TemplateClocks& clocks)
 {
     const char* p = pFormat;
     for (;;) {
-        p = expandText(ss, p, first, now, false);
+        p = expandText(ss, p, first, clocks, false);
         if (*p != '{') {
             // The template's end, or a '}' outside a block that ends it early.
             ss.put('\0');
@@ -132,7 +128,7 @@ bool parseLine(std::ostream& ss, const char* pFormat, Dt9062Iter first, Dt9062It
         }
         const char* pBody = p + 1;
         for (Dt9062Iter it = first; it != end; ++it)
-            if (*expandText(ss, pBody, it, now, true) == '\0')
+            if (*expandText(ss, pBody, it, clocks, true) == '\0')
                 ss.put('\0');
         const char* pClose = std::strchr(pBody, '}');
         // An unclosed block took the rest of the template as its body.

@@ -4,22 +4,30 @@
 #include <ctime>
 #include <ostream>
 
+#include "clocks.h"
 #include "dt9062.h"
 
 class FormattedNumber;
 class FormattedTime;
 class FormattedDate;
 
-// Where #t, #d and #e read the clock; tests pass a fixed one.
-using ClockFn = time_t (*)();
-time_t systemClock();
+// Where #t and #d read the time of day and #e the time since a meter's
+// start (on the clock that set it); tests pass one fixed clock for both.
+struct TemplateClocks {
+    TemplateClocks() = default;
+    TemplateClocks(ClockFn both) : wall(both), steady(both) {}
+    TemplateClocks(ClockFn wallClock, ClockFn steadyClock) : wall(wallClock), steady(steadyClock) {}
+
+    ClockFn wall = systemClock;
+    ClockFn steady = steadyClock;
+};
 
 // Expands a line template over the meters [first, end) into ss and ends the
 // text with one NUL. A tag outside a block refers to *first. Throws
 // AppTextError("illegal tag " + rest) for a tag it does not know. Returns
 // true when the expansion reached the template's end.
 bool parseLine(std::ostream& ss, const char* pFormat, Dt9062Iter first, Dt9062Iter end,
-               ClockFn now = systemClock);
+               const TemplateClocks& clocks = TemplateClocks());
 
 // Read the format in parentheses behind a tag; *ppFormat stands just behind
 // the tag letter and is moved over what was consumed.

@@ -34,6 +34,8 @@ int main(int argc, char* argv[])
         findMeters(settings, portWords, dt9062list);
         openLogfile(settings, dt9062list, logfile);
         MeasureLoop loop(settings, dt9062list, logfile);
+        // A key typed during the search was not meant to end the run.
+        consoleInputDiscard();
         announceRun(settings);
         writeHeader(settings, dt9062list, logfile);
         loop.run();

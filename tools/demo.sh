@@ -47,3 +47,7 @@ TALLYVOLT_PORTS=$tmp/ports timeout --foreground -s INT 15 \
     build/src/tallyvolt -f "$log" COM3 COM7 || status=$?
 # 124: the 15 seconds ran out, and SIGINT ended the run
 [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || exit "$status"
+
+# The run as a chart, which any browser shows.
+cmake --build build -j"$(nproc)" --target tallyvolt-plot >/dev/null
+build/src/plot/tallyvolt-plot "$log"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -17,21 +18,40 @@
 
 namespace {
 
-// The clock of the loop and of the templates' #e: a plain function, as the
-// template expansion takes it.
+// The clocks of the loop and of the templates: plain functions, as the
+// template expansion takes them. The steady clock of the passes and #e,
+// and the wall clock of #t and #d, which a script may set apart.
 time_t tClock = 0;
+time_t tWallShift = 0;
+constexpr time_t WALL_START = 1700000000;  // a day in November 2023
 time_t testClock()
 {
     return tClock;
 }
+time_t wallClock()
+{
+    return WALL_START + tClock + tWallShift;
+}
 
 constexpr time_t T0 = 1000000;
 
+// The time of day as #t shows it by default, told by the C library.
+std::string timeText(time_t t)
+{
+    char sText[16];
+    std::strftime(sText, sizeof sText, "%H:%M:%S", std::localtime(&t));
+    return sText;
+}
+
 // One pass as the loop will see it: the clock at its start, and what each
-// meter delivers in it (null: nothing arrives).
+// meter delivers in it (null: nothing arrives; "digits,unit,current" for
+// other than volts DC). The wall clock may stand apart from the steady one,
+// and the process may just have gone on after a stop.
 struct Pass {
     time_t t;
     std::vector<const char*> digits;
+    time_t tWallShift = 0;
+    bool bResumed = false;
 };
 
 const std::string CR = std::string(8, ' ') + std::string(80, '\b');
@@ -49,20 +69,33 @@ protected:
         }
     }
 
-    static void show(Dt9062& meter, const char* pDigits)
+    static void show(Dt9062& meter, const char* pDisplay)
     {
-        const Frame frame = encodeFrame(Display{pDigits, "V", "DC", ""});
+        std::vector<std::string> fields;
+        std::istringstream in(pDisplay);
+        for (std::string s; std::getline(in, s, ',');)
+            fields.push_back(s);
+        fields.resize(3);
+        const Frame frame = encodeFrame(Display{fields[0].c_str(),
+                                                fields[1].empty() ? "V" : fields[1].c_str(),
+                                                fields[2].empty() ? "DC" : fields[2].c_str(), ""});
         ASSERT_TRUE(meter.setFrame(frame.data()));
     }
 
     LoopHooks scriptHooks()
     {
         LoopHooks hooks;
-        hooks.now = testClock;
+        hooks.now = wallClock;
+        hooks.steady = testClock;
+        hooks.resumed = [this] { return script[iPass - 1].bResumed; };
+        hooks.discard = [this](Dt9062&) { ++iDiscards; };
+        hooks.reconnect = [this](Dt9062&) { reconnects.push_back(tClock); };
         hooks.stopRequested = [this] {
             if (bStop || iPass == script.size())
                 return true;
-            tClock = script[iPass++].t;
+            tClock = script[iPass].t;
+            tWallShift = script[iPass].tWallShift;
+            ++iPass;
             return false;
         };
         hooks.measure = [this](Dt9062& meter) {
@@ -86,15 +119,19 @@ protected:
     {
         script = std::move(passes);
         tClock = T0;
+        tWallShift = 0;
         StreamCapture console(std::cout);
+        StreamCapture errors(std::cerr);
         MeasureLoop loop(settings, dt9062list, logfile, scriptHooks());
         try {
             loop.run();
         } catch (...) {
             out = console.text();
+            err = errors.text();
             throw;
         }
         out = console.text();
+        err = errors.text();
     }
 
     // The lines the console received, in order.
@@ -118,7 +155,10 @@ protected:
     std::size_t iStopInPass = 0;
     bool bStop = false;
     int iCaptures = 0;
+    int iDiscards = 0;
+    std::vector<time_t> reconnects;  // when a silent meter's port was tried anew
     std::string out;
+    std::string err;
 };
 
 using Lines = std::vector<std::string>;
@@ -243,6 +283,85 @@ TEST_F(ScriptedLoop, SilentMeterKeepsItsLastValueWhileAnotherDelivers)
         passes.push_back({T0 + t, {nullptr, "1.0"}});
     run(passes);
     EXPECT_EQ(lines(), Lines(passes.size(), "7.0;1.0;"));
+}
+
+// Setting the clock moves the time of day in the lines, nothing else: the
+// rhythm, the time-out and the elapsed time go by the steady clock.
+TEST_F(ScriptedLoop, WallClockJumpsChangeOnlyTheTimeOfDay)
+{
+    addMeters({"0.0"});
+    setLineFormat("#e #t");
+    const time_t HOUR = 3600;
+    run({{T0, {"1"}},
+         {T0 + 1, {"1"}, -HOUR},
+         {T0 + 2, {"1"}, -HOUR},
+         {T0 + 3, {"1"}, 10},
+         {T0 + 4, {nullptr}, 10},
+         {T0 + 5, {"1"}, 10}});
+    const time_t tWall = WALL_START + T0;
+    EXPECT_EQ(lines(), (Lines{"00:00:00 " + timeText(tWall), "00:00:01 " + timeText(tWall + 1 - HOUR),
+                              "00:00:02 " + timeText(tWall + 2 - HOUR),
+                              "00:00:03 " + timeText(tWall + 3 + 10),
+                              "00:00:05 " + timeText(tWall + 5 + 10)}));
+}
+
+// Stopped (Ctrl+Z) for longer than the time-out and continued: the meters
+// sent all along, so no time-out, and what they queued meanwhile is old.
+TEST_F(ScriptedLoop, RunGoesOnAfterAStopAndDropsWhatWasQueued)
+{
+    addMeters({"0.0", "0.0"});
+    setLineFormat("#e {#v(.1);}");
+    Pass resumed{T0 + 60, {nullptr, nullptr}};
+    resumed.bResumed = true;
+    run({{T0, {"1.0", "2.0"}}, resumed, {T0 + 61, {"1.5", "2.5"}}, {T0 + 65, {nullptr, nullptr}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00 1.0;2.0;", "00:01:01 1.5;2.5;"}));
+    EXPECT_EQ(iDiscards, 2);
+    EXPECT_EQ(err, "");
+}
+
+// Two meters, one unplugged: the lines go on with its last value, and the
+// error stream says once that it is silent and once that it is back.
+TEST_F(ScriptedLoop, SilentMeterIsNamedOnceAndAgainWhenItReturns)
+{
+    addMeters({"0.0", "0.0"});
+    setLineFormat("{#v(.1);}");
+    std::vector<Pass> passes = {{T0, {"1.0", "2.0"}}};
+    for (time_t t = 1; t <= 8; ++t) {
+        passes.push_back({T0 + t, {"1.0", nullptr}});
+        passes.push_back({T0 + t, {"1.0", nullptr}});
+    }
+    passes.push_back({T0 + 9, {"1.0", "3.0"}});
+    run(passes);
+    ASSERT_EQ(lines().size(), 10u);
+    EXPECT_EQ(lines()[8], "1.0;2.0;");
+    EXPECT_EQ(lines()[9], "1.0;3.0;");
+    // Its port is tried anew at most once a second while it is silent.
+    EXPECT_EQ(reconnects, (std::vector<time_t>{T0 + 1, T0 + 2, T0 + 3, T0 + 4, T0 + 5, T0 + 6,
+                                               T0 + 7, T0 + 8}));
+    // Silent from T0 + 1 on: named at the pass 5 seconds after its last frame.
+    EXPECT_EQ(err,
+              "COM0: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n"
+              "COM0: Messdaten kommen wieder.\n");
+}
+
+TEST_F(ScriptedLoop, SingleLineModeSaysSilenceOnALineOfItsOwn)
+{
+    addMeters({"0.0", "0.0"});
+    setLineFormat("{#v(.1);}");
+    settings.bSingleLine = true;
+    run({{T0, {"1.0", "2.0"}}, {T0 + 5, {"1.0", nullptr}}, {T0 + 6, {"1.5", nullptr}}});
+    EXPECT_EQ(out, CR + "1.0;2.0;\n" + CR + "1.0;2.0;" + CR + "1.5;2.0;");
+}
+
+// A new range or AC/DC is a new reading, even when the digits stay.
+TEST_F(ScriptedLoop, ChangeOnlySeesUnitAndKindOfCurrent)
+{
+    addMeters({"0.0"});
+    setLineFormat("{#v(.3) #u #c}");
+    settings.bChangeOnly = true;
+    run({{T0, {"1.234"}}, {T0 + 1, {"1.234,mV"}}, {T0 + 2, {"1.234,V,AC"}},
+         {T0 + 3, {"1.234,V,AC"}}, {T0 + 4, {"1.234"}}});
+    EXPECT_EQ(lines(), (Lines{"1.234 V DC", "1.234 mV DC", "1.234 V AC", "1.234 V DC"}));
 }
 
 TEST_F(ScriptedLoop, StopBeforeTheFirstPassWritesNothing)

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "e2efixture.h"
 
@@ -38,15 +44,16 @@ TEST_F(EndingE2e, KeyEndsTheRunAndIsTaken)
     EXPECT_EQ(work.read("log.txt"), sShown);
 }
 
-TEST_F(EndingE2e, KeyTypedAheadEndsTheRunBeforeAnyLine)
+TEST_F(EndingE2e, KeyTypedBeforeTheRunIsAnnouncedDoesNotEndIt)
 {
     startMeters(METER_3);
-    // Typed before the program switched the terminal: the key waits in the
-    // terminal's line buffer and must survive the switch.
-    auto console = run({"COM3", "-f", "log.txt", "-h", "Kopf"}, "C", "k");
+    // Typed before the program started, as an Enter after the command is:
+    // it was not meant for the run, which only a later key ends.
+    auto console = run(NUMBERED_RUN, "C", "k\n");
+    ASSERT_TRUE(console->waitFor("\n2\n", START_MS)) << console->output();
+    console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
-    EXPECT_EQ(afterAnnouncement(console->output()), "Kopf\n");
-    EXPECT_EQ(work.read("log.txt"), "Kopf\n");
+    EXPECT_EQ(afterAnnouncement(console->output()).compare(0, 7, "Kopf\n1\n"), 0);
     EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
     EXPECT_EQ(console->unreadInput(), "");
 }
@@ -118,3 +125,43 @@ INSTANTIATE_TEST_SUITE_P(E2e, SignalEndsTheRun,
                          });
 
 }  // namespace
+
+namespace {
+
+// The numbers of the lines in text, one per line.
+std::vector<int> numbersIn(const std::string& text)
+{
+    std::vector<int> numbers;
+    std::istringstream in(text);
+    for (std::string s; std::getline(in, s);)
+        numbers.push_back(std::atoi(s.c_str()));
+    return numbers;
+}
+
+}  // namespace
+
+// Ctrl+Z, a coffee, fg: the meter sent all along, so the run goes on, and
+// its first line shows what the meter shows now, not what it queued before.
+TEST_F(EndingE2e, StopLongerThanTheTimeOutGoesOnWithFreshValues)
+{
+    // The reading counts the seconds since the meter started.
+    startMeters({"--rate", "10", "--meter", "3=ramp:0:1,V,DC"});
+    auto console = run({"COM3", "-i", "0", "-h", "-", "-l", "#v(.0)"});
+    ASSERT_TRUE(console->waitFor("\n2\n", START_MS)) << console->output();
+    console->signal(SIGSTOP);
+    // Whatever it wrote before it stood still is read first.
+    console->waitFor("never written", 300);
+    const std::string sBefore = console->output();
+    const int iAtStop = numbersIn(afterAnnouncement(sBefore)).back();
+    sleep(7);
+    console->signal(SIGCONT);
+    ASSERT_TRUE(console->waitFor(sBefore + std::to_string(iAtStop + 7), START_MS))
+        << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    // No value from before the stop comes after it.
+    const std::vector<int> after = numbersIn(console->output().substr(sBefore.size()));
+    ASSERT_FALSE(after.empty());
+    EXPECT_GE(after.front(), iAtStop + 6) << console->output();
+    EXPECT_EQ(console->output().find("Timeout"), std::string::npos);
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <regex>
 
 #include "consoletext.h"
@@ -163,11 +164,45 @@ TEST_F(LoggingE2e, TimeOutAfterMeterFallsSilentKeepsTheLog)
     // most one frame period (0.1 s) from the silencing, and not much more.
     EXPECT_GT(dWaited, 4.8);
     EXPECT_LT(dWaited, 8.0);
+    // Before the end, each silent meter is named once.
+    const std::string sSilence =
+        "COM3: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n"
+        "COM7: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n";
     const std::string sShown = afterAnnouncement(console->output());
-    const int nLines = countLines(sShown) - 3;
+    const int nLines = countLines(sShown) - 5;
     ASSERT_GE(nLines, 2);
-    EXPECT_EQ(sShown, FIXED_HEADER + fixedLines(1, nLines) + sError);
+    EXPECT_EQ(sShown, FIXED_HEADER + fixedLines(1, nLines) + sSilence + sError);
     EXPECT_EQ(work.read("log.txt"), FIXED_HEADER + fixedLines(1, nLines));
+}
+
+// The adapter of one of two meters is pulled and plugged in again: the
+// lines go on with its last reading, the error stream says both, and the
+// meter is read again under its old name.
+TEST_F(LoggingE2e, MeterPluggedInAgainIsReadAgain)
+{
+    startMeters({"--rate", "10", "--meter", "7=-0.5,mV,AC,hold"});
+    auto pMeter3 = std::make_unique<MeterSim>(
+        ports.path(), std::vector<std::string>{"--rate", "10", "--meter", "3=1.234,V,DC"});
+    auto console = run(with({"COM3", "COM7", "-i", "0", "-f", "log.txt"}, FIXED_TEMPLATES));
+    ASSERT_TRUE(console->waitFor(fixedLine(2), START_MS)) << console->output();
+
+    pMeter3.reset();  // its terminal and its entry in the port folder go
+    const std::string sSilent =
+        "COM3: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n";
+    ASSERT_TRUE(console->waitFor(sSilent, 10000)) << console->output();
+    pMeter3 = std::make_unique<MeterSim>(
+        ports.path(), std::vector<std::string>{"--rate", "10", "--meter", "3=2.5,V,DC"});
+    ASSERT_TRUE(console->waitFor("COM3: Messdaten kommen wieder.\n", 10000)) << console->output();
+    const std::string sBack = "\t 2,500 V DC \t-0,500 mV AC hold\n";
+    ASSERT_TRUE(console->waitFor(sBack, 5000)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    // The log kept every line with both columns, the warnings stayed out.
+    const std::string sLog = work.read("log.txt");
+    EXPECT_EQ(sLog.find("COM3:"), std::string::npos);
+    EXPECT_NE(sLog.find(fixedLine(2)), std::string::npos);
+    EXPECT_NE(sLog.find(sBack), std::string::npos);
 }
 
 TEST_F(LoggingE2e, FailedLogWriteIsAnError)

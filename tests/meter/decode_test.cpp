@@ -1,3 +1,4 @@
+#include "clocks.h"
 #include "dt9062.h"
 #include "handframe.h"
 
@@ -328,9 +329,9 @@ TEST(Decode, FrameOutOfPlaceChangesNoResult)
 
 TEST(Decode, NewMeterIsClear)
 {
-    const time_t tBefore = std::time(nullptr);
+    const time_t tBefore = steadyClock();
     Dt9062 meter;
-    const time_t tAfter = std::time(nullptr);
+    const time_t tAfter = steadyClock();
     EXPECT_EQ(meter.comport(), nullptr);
     EXPECT_EQ(meter.value(), 0.0);
     EXPECT_STREQ(meter.unit(), "");

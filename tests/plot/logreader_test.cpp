@@ -1,0 +1,245 @@
+// Reading logs of the layouts the templates make, in both text encodings,
+// with overloads, silent meters and broken lines.
+
+#include "logreader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "apperror.h"
+#include "valuetext.h"
+
+namespace {
+
+const double INF = std::numeric_limits<double>::infinity();
+const double GAP = std::numeric_limits<double>::quiet_NaN();
+
+struct ExpectedSeries {
+    std::string sName;
+    std::string sUnit;
+    std::vector<double> values;
+};
+
+struct ReadCase {
+    const char* pName;
+    std::string log;
+    TimeKind kind;
+    std::vector<double> times;
+    std::vector<ExpectedSeries> series;
+    int nSkipped;
+    char cDecimal;
+    std::string sStart;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.pName;
+}
+
+const std::string DEFAULT_HEADER = "Start am 5.3.2024 um 09:05:07 Uhr\n"
+                                   "Nr.\tZeit\t\tCOM3 [V]\tCOM7 [kOhm]\t\n";
+const std::string DEFAULT_START = "Start am 5.3.2024 um 09:05:07 Uhr";
+
+const std::string BROKEN_LOG = "Zeit;COM3 (V);COM4 (mV);\n"
+                               "09:05:07;1,234;-0,5;\n"
+                               "09:05:08;1,2\n"        // cut off
+                               "09:05:09;abc;-0,5;\n"  // not a number
+                               "xx:05:10;1,0;-0,5;\n"  // not a time
+                               "09:05:11;1,5;-0,4;\n";
+
+const ReadCase READ_CASES[] = {
+    {"DefaultLayout",
+     DEFAULT_HEADER + "1\t00:00:00\t  1.5\t\t0.998\t\t\n"
+                      "2\t00:00:01\t 1.75\t\t1.502\t\t\n"
+                      "3\t00:01:05\t    2\t\t2.205\t\t\n",
+     TimeKind::ELAPSED, {0, 1, 65},
+     {{"COM3", "V", {1.5, 1.75, 2}}, {"COM7", "kOhm", {0.998, 1.502, 2.205}}}, 0, '.', DEFAULT_START},
+    {"WindowsLineEnds",
+     "Start am 5.3.2024 um 09:05:07 Uhr\r\nNr.\tZeit\t\tCOM3 [V]\t\r\n"
+     "1\t00:00:00\t  1.5\t\t\r\n2\t00:00:01\t 1.75\t\t\r\n",
+     TimeKind::ELAPSED, {0, 1}, {{"COM3", "V", {1.5, 1.75}}}, 0, '.', DEFAULT_START},
+    {"CsvWithDecimalCommas",
+     "Zeit;COM3 (V);COM4 (mV);\n09:05:07;1,234;-0,500;\n09:05:08;1,250;-0,498;\n",
+     TimeKind::CLOCK, {32707, 32708},
+     {{"COM3", "V", {1.234, 1.25}}, {"COM4", "mV", {-0.5, -0.498}}}, 0, ',', ""},
+    {"CodePage850Units", "Zeit;COM3 (\xf8" "C);COM4 (\xe6" "A);\n00:00:00;21,5;1,2;\n",
+     TimeKind::ELAPSED, {0},
+     {{"COM3", "\xc2\xb0" "C", {21.5}}, {"COM4", "\xc2\xb5" "A", {1.2}}}, 0, ',', ""},
+    {"MicroAsTheMeterWritesIt", "Zeit;COM3 (myA);\n00:00:00;1,5;\n", TimeKind::ELAPSED, {0},
+     {{"COM3", "\xc2\xb5" "A", {1.5}}}, 0, ',', ""},
+    {"Utf8Units", "Zeit;COM3 (\xc2\xb0" "C);COM4 (\xc2\xb5" "A);\n00:00:00;21,5;1,2;\n",
+     TimeKind::ELAPSED, {0},
+     {{"COM3", "\xc2\xb0" "C", {21.5}}, {"COM4", "\xc2\xb5" "A", {1.2}}}, 0, ',', ""},
+    {"Overload",
+     DEFAULT_HEADER + "1\t00:00:00\t  1.5\t\t0.998\t\t\n"
+                      "2\t00:00:01\t  inf\t\t-inf\t\t\n"
+                      "3\t00:00:02\t    2\t\t2.205\t\t\n",
+     TimeKind::ELAPSED, {0, 1, 2},
+     {{"COM3", "V", {1.5, INF, 2}}, {"COM7", "kOhm", {0.998, -INF, 2.205}}}, 0, '.', DEFAULT_START},
+    {"SilentMeterInTheDefaultLayout",
+     DEFAULT_HEADER + "1\t00:00:00\t  1.5\t\t0.998\t\t\n"
+                      "2\t00:00:01\t 1.75\t\t\t\t\n"
+                      "3\t00:00:02\t    2\t\t2.205\t\t\n",
+     TimeKind::ELAPSED, {0, 1, 2},
+     {{"COM3", "V", {1.5, 1.75, 2}}, {"COM7", "kOhm", {0.998, GAP, 2.205}}}, 0, '.', DEFAULT_START},
+    {"SilentMeterInCsv",
+     "Zeit;COM3 (V);COM4 (mV)\n09:05:07;1,234;-0,5\n09:05:08;;-0,5\n09:05:09;1,5;\n",
+     TimeKind::CLOCK, {32707, 32708, 32709},
+     {{"COM3", "V", {1.234, GAP, 1.5}}, {"COM4", "mV", {-0.5, -0.5, GAP}}}, 0, ',', ""},
+    {"BrokenLinesAreSkipped", BROKEN_LOG,
+     TimeKind::CLOCK, {32707, 32711},
+     {{"COM3", "V", {1.234, 1.5}}, {"COM4", "mV", {-0.5, -0.4}}}, 3, ',', ""},
+    {"LineNumbersWithoutTime",
+     "Nr.\tCOM3 [V]\tCOM4 [V]\n1\t1.5\t2.5\n2\t1.6\t2.4\n",
+     TimeKind::LINE, {1, 2}, {{"COM3", "V", {1.5, 1.6}}, {"COM4", "V", {2.5, 2.4}}}, 0, '.', ""},
+    {"TimeOfDayPastMidnight", "Zeit;COM3 (V);\n23:59:59;1,0;\n00:00:01;1,1;\n",
+     TimeKind::CLOCK, {86399, 86401}, {{"COM3", "V", {1.0, 1.1}}}, 0, ',', ""},
+    {"TimeInDigitsNamedByTheHeader", "Zeit\tCOM3 [V]\n090507\t1.5\n090508\t1.6\n",
+     TimeKind::CLOCK, {32707, 32708}, {{"COM3", "V", {1.5, 1.6}}}, 0, '.', ""},
+    {"LongElapsedTime", "Zeit;COM3 (V)\n00:00:00;1\n27:46:40;2\n", TimeKind::ELAPSED,
+     {0, 100000}, {{"COM3", "V", {1, 2}}}, 0, '.', ""},
+    // An autoranging meter logged with "#v #u": the unit of each reading
+    // counts; one in another quantity is no value of the series.
+    {"UnitsInTheDataLines",
+     "Zeit;COM3;\n10:00:00;950 mV DC;\n10:00:01;1.05 V DC;\n10:00:02;1.2 kOhm;\n",
+     TimeKind::CLOCK, {36000, 36001, 36002}, {{"COM3", "mV", {950, 1050, GAP}}}, 0, '.', ""},
+    {"NoHeader", "00:00:01\t1.5\n00:00:02\t1.6\n", TimeKind::ELAPSED, {1, 2},
+     {{"Spalte 2", "", {1.5, 1.6}}}, 0, '.', ""},
+};
+
+bool sameValue(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return a == b || std::fabs(a - b) <= 1e-9 * std::fabs(b);
+}
+
+class ReadLog : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadLog, ReadsSeriesTimesAndUnits)
+{
+    const ReadCase& c = GetParam();
+    const PlotLog log = readLog(c.log, "log.txt");
+    EXPECT_EQ(log.timeKind, c.kind);
+    EXPECT_EQ(log.times, c.times);
+    EXPECT_EQ(log.nSkipped, c.nSkipped);
+    EXPECT_EQ(log.cDecimal, c.cDecimal);
+    EXPECT_EQ(log.sStart, c.sStart);
+    ASSERT_EQ(log.series.size(), c.series.size());
+    for (size_t k = 0; k < c.series.size(); ++k) {
+        const Series& series = log.series[k];
+        EXPECT_EQ(series.sName, c.series[k].sName);
+        EXPECT_EQ(series.sUnit, c.series[k].sUnit);
+        ASSERT_EQ(series.values.size(), c.series[k].values.size()) << series.sName;
+        for (size_t i = 0; i < series.values.size(); ++i)
+            EXPECT_TRUE(sameValue(series.values[i], c.series[k].values[i]))
+                << series.sName << "[" << i << "] = " << series.values[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ReadLog, testing::ValuesIn(READ_CASES),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
+TEST(ReadLogSkipped, CountsFromTheFirstBrokenLine)
+{
+    const PlotLog log = readLog(BROKEN_LOG, "log.txt");
+    EXPECT_EQ(log.nSkipped, 3);
+    EXPECT_EQ(log.iFirstSkipped, 3);
+}
+
+struct BadLog {
+    const char* pName;
+    std::string log;
+    std::string sError;
+};
+
+const BadLog BAD_LOGS[] = {
+    {"Empty", "", "Die Log-Datei ist leer: log.txt"},
+    {"OnlyBlankLines", "\n  \n\r\n", "Die Log-Datei ist leer: log.txt"},
+    {"OnlyTheHeader", DEFAULT_HEADER, "Die Log-Datei enth\x84lt keine Messwerte: log.txt"},
+    {"NoNumericColumn", "Nr.\tZeit\n1\t00:00:01\n2\t00:00:02\n",
+     "Keine Spalte mit Zahlen in der Log-Datei: log.txt"},
+};
+
+class ReadBadLog : public testing::TestWithParam<BadLog> {};
+
+TEST_P(ReadBadLog, RaisesAGermanError)
+{
+    try {
+        readLog(GetParam().log, "log.txt");
+        ADD_FAILURE() << "no error";
+    } catch (const AppTextError& error) {
+        EXPECT_EQ(std::string(error.text()), GetParam().sError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ReadBadLog, testing::ValuesIn(BAD_LOGS),
+                         [](const auto& info) { return std::string(info.param.pName); });
+
+// Fields as the number and time formats write them.
+struct ValueCase {
+    const char* pField;
+    FieldValue::Kind kind;
+    double dValue;
+    const char* pUnit;
+};
+
+TEST(ParseValue, NumbersOverloadsUnitsAndText)
+{
+    const ValueCase cases[] = {
+        {"  1.5", FieldValue::NUMBER, 1.5, ""},
+        {"-0,500", FieldValue::NUMBER, -0.5, ""},
+        {"1e+06", FieldValue::NUMBER, 1e6, ""},
+        {"   inf", FieldValue::NUMBER, INF, ""},
+        {"-inf", FieldValue::NUMBER, -INF, ""},
+        {"21.5 \xf8" "C", FieldValue::NUMBER, 21.5, "\xf8" "C"},
+        {"1.234 V DC", FieldValue::NUMBER, 1.234, "V"},
+        {"12%", FieldValue::NUMBER, 12, "%"},
+        {"", FieldValue::EMPTY, 0, ""},
+        {"   ", FieldValue::EMPTY, 0, ""},
+        {"5.3.2024", FieldValue::TEXT, 0, ""},
+        {"00:00:05", FieldValue::TEXT, 0, ""},
+        {"COM3 [V]", FieldValue::TEXT, 0, ""},
+        {"---", FieldValue::EMPTY, 0, ""},
+        {"-x", FieldValue::TEXT, 0, ""},
+    };
+    for (const ValueCase& c : cases) {
+        const FieldValue value = parseValue(c.pField);
+        EXPECT_EQ(value.kind, c.kind) << c.pField;
+        if (c.kind == FieldValue::NUMBER) {
+            EXPECT_EQ(value.dValue, c.dValue) << c.pField;
+            EXPECT_EQ(value.unit, c.pUnit) << c.pField;
+        }
+    }
+}
+
+TEST(ParseTime, TheTimeFormatsAndNothingElse)
+{
+    const struct {
+        const char* pField;
+        bool bDigits;
+        double dSeconds;
+    } cases[] = {
+        {"00:01:05", false, 65},   {"9:05:07", false, 32707}, {"09:05", false, 32700},
+        {"9:05", false, 32700},    {"100:00:00", false, 360000}, {"090507", true, 32707},
+        {"0905", true, 32700},     {"090507", false, -1},       {"12:60:00", false, -1},
+        {"1:5", false, -1},        {"12:00:00:00", false, -1},  {"1.5", true, -1},
+        {"", false, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseTime(c.pField, c.bDigits), c.dSeconds) << c.pField;
+}
+
+TEST(UnitFactor, DecimalPrefixesOnly)
+{
+    EXPECT_DOUBLE_EQ(unitFactor("mV", "V"), 1e-3);
+    EXPECT_DOUBLE_EQ(unitFactor("kOhm", "MOhm"), 1e-3);
+    EXPECT_DOUBLE_EQ(unitFactor("myA", "mA"), 1e-3);
+    EXPECT_DOUBLE_EQ(unitFactor("V", "V"), 1.0);
+    EXPECT_EQ(unitFactor("V", "A"), 0.0);
+    EXPECT_EQ(unitFactor("mV", "Hz"), 0.0);
+}
+
+}  // namespace
