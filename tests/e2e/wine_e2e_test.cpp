@@ -229,7 +229,11 @@ TEST_P(MeterFallsSilent, TimesOutWithoutSpinning)
     const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
     ASSERT_GE(logged.size(), 2u);
     EXPECT_EQ(logged, numbered(1, static_cast<int>(logged.size()), ""));
-    EXPECT_EQ(shownInRun(*console), joined(logged) + "\n\n" + sError);
+    // Before the end, the silent meter is named once.
+    EXPECT_EQ(shownInRun(*console),
+              joined(logged)
+                  + "\nCOM5: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n\n"
+                  + sError);
 }
 
 INSTANTIATE_TEST_SUITE_P(WineE2e, MeterFallsSilent,
