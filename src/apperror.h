@@ -7,15 +7,19 @@
 // which prints them and ends the run. Neither derives from std::exception,
 // so no general handler on the way can swallow them.
 
-// An index into sError.
+// An index into sError. The text printed is that entry, or a text built
+// around it by the raiser that says more (which ports could not be opened,
+// why a file could not be).
 class AppCodeError {
 public:
     explicit AppCodeError(int code) : iCode(code) {}
+    AppCodeError(int code, std::string text) : iCode(code), sText(std::move(text)) {}
     int code() const { return iCode; }
     const char* text() const;
 
 private:
     int iCode;
+    std::string sText;
 };
 
 // A ready text.
@@ -28,19 +32,31 @@ private:
     std::string sText;
 };
 
+// The codes that are raised: indexes into sError.
 enum AppErrorCode {
-    ERR_NONE = 0,
     ERR_LOGFILE_OPEN = 1,
     ERR_LOGFILE_WRITE = 2,
     ERR_NO_PORTS = 3,
-    ERR_FORMAT = 4,
     ERR_TIMEOUT = 5,
-    ERR_WRONG_PORT = 6,
-    ERR_COM_OPEN = 7,
-    ERR_COM_INIT = 8,
     ERR_NO_METER = 9,
 };
 
-extern const char* const sError[10];
+// The error texts by code. Entries 0, 4, 6, 7 and 8 belong to the table of
+// texts the program has always carried but are never raised: a port that
+// cannot be set up counts as one without a meter, and a bad template says
+// what is wrong in its own words. Console texts are bytes of code page
+// 850: \x84 is a-umlaut.
+inline constexpr const char* sError[] = {
+    "no error",
+    "Fehler beim Oeffnen der Log-Datei",
+    "Fehler beim Schreiben in Log-Datei",
+    "Keine COM-Ports gefunden!",
+    "Unzul\x84ssiges Format",
+    "Timeout; Keine Messdaten empfangen.",
+    "Falscher COM-Port.",
+    "COM-Open fehlgeschlagen.",
+    "COM-Init fehlgeschlagen.",
+    "Kein Multimeter DT-9062 gefunden.",
+};
 
 #endif

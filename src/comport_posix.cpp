@@ -131,6 +131,14 @@ std::string comDevicePath(int port, const char* sPortDir)
     return sFamilies[iFamily] + std::to_string((port - 1) % 32);
 }
 
+const char* portFolder()
+{
+    // Once the folder of test ports is named, nothing else is ever opened,
+    // even when the name is wrong: a typo must not reach the real devices.
+    const char* sPortDir = std::getenv("TALLYVOLT_PORTS");
+    return sPortDir && *sPortDir != '\0' ? sPortDir : nullptr;
+}
+
 // --- ComPort ------------------------------------------------------------
 
 namespace {
@@ -190,12 +198,7 @@ bool ComPort::open(int _port)
     hSerial = -1;
     bLineSaved = false;
 
-    // Once the folder of test ports is named, nothing else is ever opened,
-    // even when the name is wrong: a typo must not reach the real devices.
-    const char* sPortDir = std::getenv("TALLYVOLT_PORTS");
-    if (sPortDir && *sPortDir == '\0')
-        sPortDir = nullptr;
-    std::string sPath = comDevicePath(port, sPortDir);
+    std::string sPath = comDevicePath(port, portFolder());
     if (sPath.empty()) {
         iSystemError = ENOENT;
         comerror = COMPORT_NOTEXISTS;

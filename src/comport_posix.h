@@ -18,6 +18,9 @@ struct LineSettings {
     std::optional<int> iParity;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
 };
 
+// The folder named by TALLYVOLT_PORTS, or null when none is named.
+const char* portFolder();
+
 // The device of port n: entry "com<n>" of sPortDir when that is given,
 // otherwise COM1-32 = /dev/ttyS0-31, COM33-64 = /dev/ttyUSB0-31,
 // COM65-96 = /dev/ttyACM0-31. Empty when the number names no device.

@@ -5,10 +5,11 @@
 
 // The program's texts are bytes of code page 850, and the log file gets
 // exactly those bytes. A console need not show that code page, so while a
-// ConsoleText lives, what goes through std::cout and std::cerr to a console
-// is converted: on Linux to UTF-8 when the locale asks for it, on Windows
-// to UTF-16 for the console's own wide output. Redirected output, and a
-// Linux terminal of another character set, get the bytes unchanged.
+// ConsoleText lives, what goes through std::cout and std::cerr is
+// converted. On Linux the locale says how text is to be encoded, so with a
+// UTF-8 locale the streams get UTF-8, redirected or not; with another
+// locale the bytes go out unchanged. On Windows a console gets UTF-16
+// through its own wide output, and redirected output keeps the bytes.
 class ConsoleText {
 public:
     ConsoleText();

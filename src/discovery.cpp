@@ -1,5 +1,7 @@
 #include "discovery.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "clocks.h"
@@ -46,10 +48,20 @@ std::string openRefusalText(const ComPort& com)
 
 void searchComPorts(std::list<unsigned>& portlist)
 {
+    std::vector<RefusedPort> refused;
+    searchComPorts(portlist, refused);
+}
+
+void searchComPorts(std::list<unsigned>& portlist, std::vector<RefusedPort>& refused)
+{
     portlist.clear();
+    refused.clear();
     for (int i = FIRST_PORT; i <= LAST_PORT; ++i) {
-        if (testComPort(i))
+        std::string sReason;
+        if (testComPort(i, sReason))
             portlist.push_back(static_cast<unsigned>(i));
+        else if (!sReason.empty())
+            refused.push_back({i, sReason});
     }
 }
 
@@ -66,7 +78,43 @@ bool openMeterPort(ComPort& com, int i)
 
 }  // namespace
 
-Dt9062* getDt9062Ptr(int i)
+std::string refusedPortsText(const std::vector<RefusedPort>& refused)
+{
+    // Reasons in the order of their first port. A user outside the group
+    // dialout is refused every ttyS port: one line, not 32.
+    std::vector<std::string> reasons;
+    std::map<std::string, std::vector<int>> portsOf;
+    for (const RefusedPort& port : refused) {
+        std::vector<int>& ports = portsOf[port.sReason];
+        if (ports.empty())
+            reasons.push_back(port.sReason);
+        ports.push_back(port.iPort);
+    }
+    std::string sText;
+    for (const std::string& sReason : reasons) {
+        std::vector<int> ports = portsOf[sReason];
+        std::sort(ports.begin(), ports.end());
+        std::string sPorts;
+        for (std::size_t i = 0; i < ports.size();) {
+            std::size_t iEnd = i + 1;
+            while (iEnd < ports.size() && ports[iEnd] == ports[iEnd - 1] + 1)
+                ++iEnd;
+            if (!sPorts.empty())
+                sPorts += ", ";
+            sPorts += "COM" + std::to_string(ports[i]);
+            if (iEnd - i >= 3) {
+                sPorts += " bis COM" + std::to_string(ports[iEnd - 1]);
+                i = iEnd;
+            } else {
+                ++i;
+            }
+        }
+        sText += sPorts + ": " + sReason + "\n";
+    }
+    return sText;
+}
+
+Dt9062* getDt9062Ptr(int i, Dt9062Set& found)
 {
     // Counted from before the open: setting up the port is part of the wait.
     // On the steady clock, so that a clock set during a probe changes nothing.
@@ -82,11 +130,8 @@ Dt9062* getDt9062Ptr(int i)
         time(nullptr, true);  // the spinner turns once per attempt
         if (steadyClock() >= tTimeout)
             break;
-        if (pDt9062->measure()) {
-            // From here the port belongs to the meter's list until the end.
-            pComPort.release();
-            return pDt9062.release();
-        }
+        if (pDt9062->measure())
+            return found.add(std::move(pDt9062), std::move(pComPort));
     }
     pComPort->close();
     return nullptr;
@@ -102,23 +147,8 @@ void reconnectDt9062(Dt9062& meter)
     openMeterPort(*pComPort, iPort);
 }
 
-void searchDt9062(Dt9062List& dt9062list)
+void searchDt9062(Dt9062Set& found)
 {
-    dt9062list.clear();
-    for (int i = FIRST_PORT; i <= LAST_PORT; ++i) {
-        if (Dt9062* pDt9062 = getDt9062Ptr(i))
-            dt9062list.push_back(pDt9062);
-    }
-}
-
-void releaseDt9062(Dt9062List& dt9062list)
-{
-    for (Dt9062* pDt9062 : dt9062list) {
-        if (ComPort* pComPort = pDt9062->comport()) {
-            pComPort->close();
-            delete pComPort;
-        }
-        delete pDt9062;
-    }
-    dt9062list.clear();
+    for (int i = FIRST_PORT; i <= LAST_PORT; ++i)
+        getDt9062Ptr(i, found);
 }

@@ -3,10 +3,11 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "comport.h"
-
 #include "dt9062.h"
+#include "dt9062set.h"
 
 // True when port i can be opened now; it is closed again.
 bool testComPort(int i);
@@ -18,17 +19,29 @@ bool testComPort(int i, std::string& sReason);
 std::string openRefusalText(const ComPort& com);
 // Every port 1..254 that can be opened, ascending.
 void searchComPorts(std::list<unsigned>& portlist);
-// A new meter on port i, left open, that has captured one frame within the
-// 2-second waiting time; or null, with nothing of the attempt left open.
-Dt9062* getDt9062Ptr(int i);
+// A port that is there but could not be had, and the line that says why.
+struct RefusedPort {
+    int iPort;
+    std::string sReason;
+};
+// The same; refused gets the ports that are there but could not be opened,
+// ascending.
+void searchComPorts(std::list<unsigned>& portlist, std::vector<RefusedPort>& refused);
+// One line for each reason, each with its line end: the ports it kept
+// out, ascending, a run of three or more as "COM1 bis COM32", then ": "
+// and the reason. Empty when no port was refused.
+std::string refusedPortsText(const std::vector<RefusedPort>& refused);
+// A new meter on port i that has captured one frame within the 2-second
+// waiting time, handed with its open port to found, which lists it at its
+// end; or null, with nothing of the attempt left open.
+Dt9062* getDt9062Ptr(int i, Dt9062Set& found);
 // After the meter's line has hung up (an adapter pulled) or its port could
 // not be had again: closes the port and opens it anew with the meter's line
 // settings, so that the meter is used again once its adapter is back under
 // the same name. Does nothing while the line is up.
 void reconnectDt9062(Dt9062& meter);
-// A meter for every port 1..254 on which one was found, ascending.
-void searchDt9062(Dt9062List& dt9062list);
-// Closes and frees the meters and their ports at the end of the run.
-void releaseDt9062(Dt9062List& dt9062list);
+// A meter for every port 1..254 on which one was found, ascending, added
+// to found.
+void searchDt9062(Dt9062Set& found);
 
 #endif

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "eintr.h"
 #include "keyboard.h"
@@ -23,13 +24,13 @@ namespace {
 
 const char HELP_FILE[] = "tallyvolthelp.txt";
 
-// The build puts the file beside the program; an installed program finds
-// it in the data directory.
+// The folder of the running program, with its closing slash; empty when
+// the system will not say.
 std::string programDir()
 {
     char sLink[4096];
     ssize_t iLength = ::readlink("/proc/self/exe", sLink, sizeof sLink);
-    if (iLength <= 0)
+    if (iLength <= 0 || static_cast<size_t>(iLength) >= sizeof sLink)
         return {};
     std::string sPath(sLink, static_cast<size_t>(iLength));
     return sPath.substr(0, sPath.rfind('/') + 1);
@@ -37,12 +38,17 @@ std::string programDir()
 
 bool readHelpFile(std::string& sText)
 {
-    const std::string sCandidates[] = {
-        HELP_FILE,
-        std::string(TALLYVOLT_DATADIR) + "/" + HELP_FILE,
-        programDir() + HELP_FILE,
-    };
-    for (const std::string& sPath : sCandidates) {
+    // The build puts the file beside the program; an installed program
+    // finds it in the data folder beside its own bin folder, wherever the
+    // installation was moved, or else where the build meant to install it.
+    const std::string sProgramDir = programDir();
+    std::vector<std::string> candidates = {HELP_FILE};
+    if (!sProgramDir.empty()) {
+        candidates.push_back(sProgramDir + HELP_FILE);
+        candidates.push_back(sProgramDir + TALLYVOLT_DATADIR_FROM_BINDIR + "/" + HELP_FILE);
+    }
+    candidates.push_back(std::string(TALLYVOLT_DATADIR) + "/" + HELP_FILE);
+    for (const std::string& sPath : candidates) {
         std::ifstream file(sPath, std::ios::binary);
         if (file) {
             sText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -50,6 +56,11 @@ bool readHelpFile(std::string& sText)
         }
     }
     return false;
+}
+
+void reportMissingHelp()
+{
+    std::cerr << "Die Hilfedatei " << HELP_FILE << " wurde nicht gefunden.\n" << std::flush;
 }
 
 const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
@@ -163,6 +174,17 @@ void showHelp()
     if (readHelpFile(sText))
         std::cout.write(sText.data(), static_cast<std::streamsize>(sText.size())) << std::flush;
     else
-        std::cerr << "Die Hilfedatei " << HELP_FILE << " wurde nicht gefunden.\n" << std::flush;
+        reportMissingHelp();
     waitForKey();
+}
+
+bool printHelp()
+{
+    std::string sText;
+    if (!readHelpFile(sText)) {
+        reportMissingHelp();
+        return false;
+    }
+    std::cout.write(sText.data(), static_cast<std::streamsize>(sText.size())) << std::flush;
+    return static_cast<bool>(std::cout);
 }

@@ -35,22 +35,41 @@ bool isFile(const std::wstring& sPath)
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-}  // namespace
+// The help file that came with the program first, so that a run from any
+// folder finds it; then one in the current folder. Empty when neither is
+// there.
+std::wstring helpPath()
+{
+    std::wstring sPath = programDir() + HELP_FILE;
+    if (!isFile(sPath))
+        sPath = HELP_FILE;
+    return isFile(sPath) ? sPath : std::wstring();
+}
 
-void showHelp()
+// Copies the help file to the console through the command interpreter.
+bool typeHelp()
 {
     // The command interpreter writes to the console directly: what the
     // program has written so far must be there first.
     std::cout.flush();
     std::cerr.flush();
-    // The file that came with the program first, so that a run from any
-    // folder finds it; then one in the current folder.
-    std::wstring sPath = programDir() + HELP_FILE;
-    if (!isFile(sPath))
-        sPath = HELP_FILE;
-    if (isFile(sPath))
-        _wsystem((L"type \"" + sPath + L"\"").c_str());
-    else
+    const std::wstring sPath = helpPath();
+    if (sPath.empty()) {
         std::cerr << "Die Hilfedatei tallyvolthelp.txt wurde nicht gefunden." << std::endl;
+        return false;
+    }
+    return _wsystem((L"type \"" + sPath + L"\"").c_str()) == 0;
+}
+
+}  // namespace
+
+void showHelp()
+{
+    typeHelp();
     std::system("pause");
+}
+
+bool printHelp()
+{
+    return typeHelp();
 }

@@ -1,6 +1,7 @@
 #include "linetemplate.h"
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "apperror.h"
@@ -136,6 +137,18 @@ bool parseLine(std::ostream& ss, const char* pFormat, Dt9062Iter first, Dt9062It
             return true;
         p = pClose + 1;
     }
+}
+
+std::string expandLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
+                       const TemplateClocks& clocks)
+{
+    std::ostringstream ss;
+    parseLine(ss, pFormat, first, end, clocks);
+    std::string sText = ss.str();
+    const std::size_t iEnd = sText.find('\0');
+    if (iEnd != std::string::npos)
+        sText.resize(iEnd);
+    return sText;
 }
 
 void parseNumberFormat(const char** ppFormat, FormattedNumber& fn)

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <ostream>
+#include <string>
 
 #include "clocks.h"
 #include "dt9062.h"
@@ -28,6 +29,10 @@ struct TemplateClocks {
 // true when the expansion reached the template's end.
 bool parseLine(std::ostream& ss, const char* pFormat, Dt9062Iter first, Dt9062Iter end,
                const TemplateClocks& clocks = TemplateClocks());
+// The text of that expansion: what parseLine writes up to its first NUL.
+// Throws as parseLine does.
+std::string expandLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
+                       const TemplateClocks& clocks = TemplateClocks());
 
 // Read the format in parentheses behind a tag; *ppFormat stands just behind
 // the tag letter and is moved over what was consumed.

@@ -4,7 +4,7 @@
 
 #include "apperror.h"
 #include "consoletext.h"
-#include "discovery.h"
+#include "dt9062set.h"
 #include "help.h"
 #include "keyboard.h"
 #include "measureloop.h"
@@ -12,26 +12,19 @@
 #include "runsettings.h"
 #include "startup.h"
 
-int main(int argc, char* argv[])
+namespace {
+
+// Finds the meters, logs until a key or an error, and closes the log and
+// the ports again. False when an error was reported.
+bool logMeasurements(RunSettings& settings, const std::vector<std::string>& portWords)
 {
-    ConsoleText consoleText;
-    writeBanner();
-
-    RunSettings settings;
-    const std::vector<std::string> portWords = portArguments(argc, argv);
-    std::string sRejected;
-    if (!readOptions(argc, argv, settings, sRejected, showHelp)) {
-        reportError(sRejected.c_str());
-        return 1;
-    }
-
-    // From here on a key typed during the search waits for the loop.
-    consoleInputBegin();
-    Dt9062List dt9062list;
+    Dt9062Set meters;
+    Dt9062List& dt9062list = meters.list();
     std::ofstream logfile;
     bool bReported = false;
     try {
-        findMeters(settings, portWords, dt9062list);
+        findMeters(settings, portWords, meters);
+        checkTemplates(settings, dt9062list);
         openLogfile(settings, dt9062list, logfile);
         MeasureLoop loop(settings, dt9062list, logfile);
         // A key typed during the search was not meant to end the run.
@@ -47,10 +40,39 @@ int main(int argc, char* argv[])
         bReported = true;
     }
     endRun(settings, logfile);
-    releaseDt9062(dt9062list);
+    return !bReported;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    ConsoleText consoleText;
+    // Asked for anywhere on the line, these are all the program does.
+    switch (infoRequest(argc, argv)) {
+    case CommandRequest::HELP:
+        return printHelp() ? 0 : 1;
+    case CommandRequest::VERSION:
+        writeVersion();
+        return 0;
+    default:
+        break;
+    }
+    writeBanner();
+
+    RunSettings settings;
+    const CommandLine commandLine = readCommandLine(argc, argv, settings, showHelp);
+    if (commandLine.request == CommandRequest::REJECTED) {
+        reportError(commandLine.sRejected.c_str());
+        return 1;
+    }
+
+    // From here on a key typed during the search waits for the loop.
+    consoleInputBegin();
+    const bool bLogged = logMeasurements(settings, commandLine.portWords);
     consoleInputEnd();
 
     if (const int iSignal = stopSignal())
         endBySignal(iSignal);
-    return bReported ? 1 : 0;
+    return bLogged ? 0 : 1;
 }

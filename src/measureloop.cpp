@@ -56,13 +56,9 @@ void MeasureLoop::run()
 {
     while (!hooks.stopRequested()) {
         if (pass()) {
-            strLine.clear();
-            strLine.seekp(0);
-            parseLine(strLine, settings.sLineFormat, dt9062list.begin(), dt9062list.end(),
-                      TemplateClocks(hooks.now, hooks.steady));
-            // The expansion ends with a NUL; beyond it may lie the rest of
-            // a longer earlier line.
-            const std::string sLine = strLine.str();
+            const std::string sLine = expandLine(settings.sLineFormat, dt9062list.begin(),
+                                                 dt9062list.end(),
+                                                 TemplateClocks(hooks.now, hooks.steady));
             writeLine(sLine.c_str());
             tNextMeasuretime = tTime + settings.intervall;
         }

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,7 +88,6 @@ private:
     time_t tTimeout;
     std::vector<MeterState> meterStates;
     bool bLineDrawn = false;  // single-line mode: the cursor stands behind a line
-    std::stringstream strLine;
 };
 
 #endif

@@ -1,20 +1,32 @@
 #include "options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <getopt.h>
 #include <unistd.h>
 
+#include "commandline.h"
+
 namespace {
 
 // "+": stop at the first word that is no option instead of moving the
 // words about. glibc would reorder argv, MinGW's getopt stops there for
-// good; readOptions steps over such words itself, so that both read a
+// good; the parse steps over such words itself, so that both read a
 // command line alike and options after a port word still count.
 const char OPTSTRING[] = "+cf:h:l:i:s";
 
-bool isPortWord(const char* pWord)
+// Long options exist only to be asked for by their full name; any other
+// "--name" is one unknown option, not a group of letters.
+enum : int { LONG_HELP = 0x100, LONG_VERSION };
+const option LONG_OPTIONS[] = {
+    {"help", no_argument, nullptr, LONG_HELP},
+    {"version", no_argument, nullptr, LONG_VERSION},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool isComWord(const char* pWord)
 {
     return std::strncmp(pWord, "COM", 3) == 0 || std::strncmp(pWord, "com", 3) == 0;
 }
@@ -46,41 +58,60 @@ void restartOptionParser()
 #endif
 }
 
-}  // namespace
-
-std::vector<std::string> portArguments(int argc, char* argv[])
+// Copies an argument of -f, -h or -l into its field; false when it does
+// not fit.
+bool takeTemplate(int iOption, RunSettings& settings, std::string& sRejected)
 {
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i) {
-        if (isPortWord(argv[i]))
-            words.emplace_back(argv[i]);
+    switch (iOption) {
+    case 'f':
+        return copyArgument(settings.sFilenameFormat, optarg, 'f', sRejected);
+    case 'h':
+        return copyArgument(settings.sHeaderFormat, optarg, 'h', sRejected);
+    default:
+        return copyArgument(settings.sLineFormat, optarg, 'l', sRejected);
     }
-    return words;
 }
 
-int portNumber(const std::string& sWord)
+// HELP or VERSION for a long option asked for by its full name; RUN for a
+// shortened one, which the parser would take too.
+CommandRequest longRequest(int iOption, const char* pWord)
 {
-    return sWord.size() < 3 ? 0 : std::atoi(sWord.c_str() + 3);
+    const char* pName = iOption == LONG_HELP ? "--help" : "--version";
+    if (std::strcmp(pWord, pName) != 0)
+        return CommandRequest::RUN;
+    return iOption == LONG_HELP ? CommandRequest::HELP : CommandRequest::VERSION;
 }
 
-bool readOptions(int argc, char* argv[], RunSettings& settings, std::string& sRejected,
-                 void (*help)())
+// One pass over the command line, up to its end or a request. bQuiet: no
+// diagnostics and no help, and a rejected argument does not end the pass,
+// since only a request is looked for.
+void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool bQuiet,
+           CommandLine& line, std::vector<bool>& bFree)
 {
     restartOptionParser();
     for (;;) {
         // optind 0 asks for a fresh start, which begins at word 1.
         const int iWord = optind == 0 ? 1 : optind;
-        const int iOption = getopt(argc, argv, OPTSTRING);
+        const int iOption = getopt_long(argc, argv, OPTSTRING, LONG_OPTIONS, nullptr);
         if (iOption == -1) {
             // Either the words are used up, "--" was taken as the end of the
             // options, or a word that is no option stands at optind.
-            const bool bEndMark =
-                optind == iWord + 1 && std::strcmp(argv[iWord], "--") == 0;
-            if (optind >= argc || bEndMark)
-                break;
+            if (optind == iWord + 1 && std::strcmp(argv[iWord], "--") == 0) {
+                for (int i = optind; i < argc; ++i)
+                    bFree[static_cast<std::size_t>(i)] = true;
+                return;
+            }
+            if (optind >= argc)
+                return;
+            if (isHelpWord(argv[optind])) {
+                line.request = CommandRequest::HELP;
+                return;
+            }
+            bFree[static_cast<std::size_t>(optind)] = true;
             ++optind;
             continue;
         }
+        bool bUnknown = false;
         switch (iOption) {
         case 'c':
             settings.bChangeOnly = true;
@@ -89,26 +120,77 @@ bool readOptions(int argc, char* argv[], RunSettings& settings, std::string& sRe
             settings.bSingleLine = true;
             break;
         case 'f':
-            if (!copyArgument(settings.sFilenameFormat, optarg, 'f', sRejected))
-                return false;
-            break;
         case 'h':
-            if (!copyArgument(settings.sHeaderFormat, optarg, 'h', sRejected))
-                return false;
-            break;
         case 'l':
-            if (!copyArgument(settings.sLineFormat, optarg, 'l', sRejected))
-                return false;
+            if (!takeTemplate(iOption, settings, line.sRejected) && !bQuiet) {
+                line.request = CommandRequest::REJECTED;
+                return;
+            }
             break;
         case 'i':
             settings.intervall = std::atoi(optarg);
             break;
+        case LONG_HELP:
+        case LONG_VERSION:
+            // The word stands just behind optind now.
+            line.request = longRequest(iOption, argv[optind - 1]);
+            if (line.request != CommandRequest::RUN)
+                return;
+            if (!bQuiet) {
+                // In the parser's words for a name it does not know.
+                std::fprintf(stderr, "%s: unrecognized option '%s'\n", argv[0],
+                             argv[optind - 1]);
+            }
+            bUnknown = true;
+            break;
         case '?':
-            help();
+            bUnknown = true;
             break;
         default:
             break;
         }
+        if (bUnknown && !bQuiet)
+            help();
     }
-    return true;
+}
+
+CommandLine readWords(int argc, char* argv[], RunSettings& settings, void (*help)(), bool bQuiet)
+{
+    CommandLine line;
+    std::vector<bool> bFree(static_cast<std::size_t>(argc), false);
+    const int iOptErr = opterr;
+    opterr = bQuiet ? 0 : 1;
+    parse(argc, argv, settings, help, bQuiet, line, bFree);
+    opterr = iOptErr;
+    if (line.request != CommandRequest::RUN)
+        return line;
+    for (int i = 1; i < argc; ++i) {
+        const bool bFreeWord = bFree[static_cast<std::size_t>(i)];
+        if (isComWord(argv[i]) || (bFreeWord && isDevicePathWord(argv[i])))
+            line.portWords.emplace_back(argv[i]);
+    }
+    return line;
+}
+
+}  // namespace
+
+CommandLine readCommandLine(int argc, char* argv[], RunSettings& settings, void (*help)())
+{
+    return readWords(argc, argv, settings, help, false);
+}
+
+CommandRequest infoRequest(int argc, char* argv[])
+{
+    RunSettings scratch;
+    const CommandRequest request = readWords(argc, argv, scratch, nullptr, true).request;
+    return request == CommandRequest::HELP || request == CommandRequest::VERSION
+               ? request
+               : CommandRequest::RUN;
+}
+
+int portNumber(const std::string& sWord)
+{
+    if (isDevicePathWord(sWord.c_str()))
+        return devicePathPort(sWord);
+    return sWord.size() < 3 ? 0 : std::atoi(sWord.c_str() + 3);
 }

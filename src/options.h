@@ -6,19 +6,40 @@
 
 #include "runsettings.h"
 
-// The words of the command line that name ports ("COM" or "com" and a
-// number), in the order typed, option arguments included.
-std::vector<std::string> portArguments(int argc, char* argv[]);
+// What the command line asks for.
+enum class CommandRequest {
+    RUN,       // the settings are read; the run goes ahead
+    HELP,      // --help (on Windows also /?): print the help and end
+    VERSION,   // --version: print the version and end
+    REJECTED,  // an argument does not fit its field
+};
 
-// A port word's number, read like atoi from its fourth character on.
-int portNumber(const std::string& sWord);
+// What reading the command line gave besides the settings.
+struct CommandLine {
+    CommandRequest request = CommandRequest::RUN;
+    // The port words in the order typed: every word that begins with "COM"
+    // or "com", option arguments included; and every word that names a
+    // device by its path (see commandline.h) and is no option argument.
+    std::vector<std::string> portWords;
+    // Why the command line was rejected; says which option and its limit.
+    std::string sRejected;
+};
 
 // Reads the options of the command line into settings, wherever they stand
 // (also after port words) until "--"; argv keeps its order. An unknown
-// option, or one missing its argument, calls help and parsing goes on. Returns
-// false, with the reason in sRejected, for an argument longer than its
-// field; settings are then only partly read.
-bool readOptions(int argc, char* argv[], RunSettings& settings, std::string& sRejected,
-                 void (*help)());
+// option (a letter, or a word "--name" other than --help and --version),
+// or one missing its argument, gets the parser's diagnostic and calls help;
+// parsing goes on. --help and --version end the reading at once; so does a
+// rejected argument, leaving settings partly read.
+CommandLine readCommandLine(int argc, char* argv[], RunSettings& settings, void (*help)());
+
+// HELP or VERSION when the command line asks for either, read as
+// readCommandLine reads it but without a word of output; otherwise RUN.
+// Such a request is served before anything else, even a rejected argument.
+CommandRequest infoRequest(int argc, char* argv[]);
+
+// A port word's number: for a device path the port of its device (0 for
+// none), otherwise read like atoi from the fourth character on.
+int portNumber(const std::string& sWord);
 
 #endif

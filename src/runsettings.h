@@ -10,7 +10,8 @@ extern const char DEFAULT_HEADER_FORMAT[];
 extern const char DEFAULT_LINE_FORMAT[];
 
 // What the command line sets, and what start-up derives from it. Filled
-// before the first measurement, only read afterwards.
+// before the first measurement; the loop only reads it, and the end of the
+// run clears bFileoutput as it closes the log file.
 struct RunSettings {
     static constexpr std::size_t FILENAME_SIZE = 160;
     static constexpr std::size_t HEADER_SIZE = 180;

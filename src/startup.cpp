@@ -1,10 +1,13 @@
 #include "startup.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "apperror.h"
+#include "commandline.h"
 #include "discovery.h"
 #include "linetemplate.h"
 #include "measureloop.h"
@@ -14,13 +17,13 @@
 namespace {
 
 const char SEARCH_TEXT[] = "Suche DT-9062  ";
+// The project's version, as the build knows it; the banner and --version
+// show it.
+const char VERSION[] = TALLYVOLT_VERSION;
 
-// The text of an expansion: what parseLine wrote up to its closing NUL.
 std::string expand(const char* pFormat, Dt9062List& dt9062list)
 {
-    std::stringstream ss;
-    parseLine(ss, pFormat, dt9062list.begin(), dt9062list.end());
-    return ss.str().c_str();
+    return expandLine(pFormat, dt9062list.begin(), dt9062list.end());
 }
 
 void showSearch()
@@ -30,7 +33,7 @@ void showSearch()
 }
 
 void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& portWords,
-                     Dt9062List& dt9062list)
+                     Dt9062Set& meters)
 {
     for (const std::string& sWord : portWords) {
         settings.bComArg = true;
@@ -42,55 +45,137 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
                                (sReason.empty() ? "" : "\n" + sReason));
         }
         showSearch();
-        if (Dt9062* pDt9062 = getDt9062Ptr(settings.iComport))
-            dt9062list.push_back(pDt9062);
+        getDt9062Ptr(settings.iComport, meters);
         carriageReturn();
     }
 }
 
-void searchAllPorts(Dt9062List& dt9062list)
+// A search that found nothing names the ports it could not open, and why,
+// above its own text: those are where the meter may be.
+AppCodeError searchError(int iCode, const std::vector<RefusedPort>& refused)
+{
+    if (refused.empty())
+        return AppCodeError(iCode);
+    return AppCodeError(iCode, refusedPortsText(refused) + sError[iCode]);
+}
+
+void searchAllPorts(Dt9062Set& meters)
 {
     std::list<unsigned> portlist;
-    searchComPorts(portlist);
+    std::vector<RefusedPort> refused;
+    searchComPorts(portlist, refused);
     if (portlist.empty())
-        throw AppCodeError(ERR_NO_PORTS);
+        throw searchError(ERR_NO_PORTS, refused);
     showSearch();
-    searchDt9062(dt9062list);
+    searchDt9062(meters);
     carriageReturn();
-    if (dt9062list.empty())
-        throw AppCodeError(ERR_NO_METER);
+    if (meters.list().empty())
+        throw searchError(ERR_NO_METER, refused);
     std::cerr << "DT-9062 gefunden an ";
-    for (const Dt9062* pDt9062 : dt9062list)
+    for (const Dt9062* pDt9062 : meters.list())
         std::cerr << "COM" << pDt9062->getPort() << ", ";
     std::cerr << std::endl;
 }
+
+// The second line below "Fehler beim Oeffnen der Log-Datei": the file's
+// name and why the system refused it.
+std::string logfileRefusalText(const std::string& sName, int iErrno)
+{
+    std::string sReason;
+    switch (iErrno) {
+    case ENOENT:
+    case ENOTDIR:
+        sReason = "Der Ordner existiert nicht.";
+        break;
+    case EACCES:
+    case EPERM:
+        sReason = "Keine Schreibberechtigung.";
+        break;
+    case EISDIR:
+        sReason = "Das ist ein Ordner.";
+        break;
+    case EROFS:
+        // CP850: \x81 is u-umlaut.
+        sReason = "Das Dateisystem ist schreibgesch\x81tzt.";
+        break;
+    case 0:
+        sReason = "Der Grund ist unbekannt.";
+        break;
+    default:
+        sReason = std::string(std::strerror(iErrno)) + ".";
+        break;
+    }
+    return sName + ": " + sReason;
+}
+
+// Puts back the running numbers of the meters when it goes.
+class AscendingNumbersKept {
+public:
+    explicit AscendingNumbersKept(Dt9062List& dt9062list) : dt9062list(dt9062list)
+    {
+        // The meter tells its number only by counting on; one step back
+        // leaves it where it was.
+        for (Dt9062* pDt9062 : dt9062list) {
+            numbers.push_back(pDt9062->ascendingNumber() - 1);
+            pDt9062->setAscendingNumber(numbers.back());
+        }
+    }
+    ~AscendingNumbersKept()
+    {
+        auto itNumber = numbers.begin();
+        for (Dt9062* pDt9062 : dt9062list)
+            pDt9062->setAscendingNumber(*itNumber++);
+    }
+    AscendingNumbersKept(const AscendingNumbersKept&) = delete;
+    AscendingNumbersKept& operator=(const AscendingNumbersKept&) = delete;
+
+private:
+    Dt9062List& dt9062list;
+    std::vector<int> numbers;
+};
 
 }  // namespace
 
 void writeBanner()
 {
     // Five rows of 79 columns; CP850: \x81 is u-umlaut.
-    static const char* const sBanner[] = {
-        "*******************************************************************************",
+    const std::string sVersion = std::string("Version ") + VERSION;
+    const std::string sFrame(79, '*');
+    const std::string sBanner[] = {
+        sFrame,
         "*              Datenlogger f\x81r Digitalmultimeter DIGITEK DT9062               *",
-        "*                               Version 1.1                                   *",
+        // Left of the centre, as it always stood.
+        "*" + std::string(31, ' ') + sVersion + std::string(77 - 31 - sVersion.size(), ' ') + "*",
         "*              Kostenlose Nutzung auf eigene Gefahr, ohne Gew\x84hr              *",
-        "*******************************************************************************",
+        sFrame,
     };
-    for (const char* pLine : sBanner)
-        std::cout << pLine << std::endl;
+    for (const std::string& sLine : sBanner)
+        std::cout << sLine << std::endl;
+}
+
+void writeVersion()
+{
+    std::cout << "tallyvolt " << VERSION << " (" << systemName() << ")" << std::endl;
 }
 
 void findMeters(RunSettings& settings, const std::vector<std::string>& portWords,
-                Dt9062List& dt9062list)
+                Dt9062Set& meters)
 {
-    probeNamedPorts(settings, portWords, dt9062list);
+    probeNamedPorts(settings, portWords, meters);
     if (settings.bComArg) {
-        if (dt9062list.empty())
+        if (meters.list().empty())
             throw AppCodeError(ERR_NO_METER);
     } else {
-        searchAllPorts(dt9062list);
+        searchAllPorts(meters);
     }
+}
+
+void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list)
+{
+    const AscendingNumbersKept kept(dt9062list);
+    if (settings.sHeaderFormat[0] != '-')
+        expand(settings.sHeaderFormat, dt9062list);
+    expand(settings.sLineFormat, dt9062list);
 }
 
 void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile)
@@ -108,9 +193,14 @@ void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& l
     }
     std::strcpy(settings.sFilenameBuffer, sFilename.c_str());
 
+    errno = 0;
     logfile.open(settings.sFilenameBuffer, std::ios::out | std::ios::trunc);
-    if (!logfile.is_open())
-        throw AppCodeError(ERR_LOGFILE_OPEN);
+    if (!logfile.is_open()) {
+        const int iErrno = errno;
+        throw AppCodeError(ERR_LOGFILE_OPEN, std::string(sError[ERR_LOGFILE_OPEN]) + "\n" +
+                                                 logfileRefusalText(settings.sFilenameBuffer,
+                                                                    iErrno));
+    }
     settings.bFileoutput = true;
 }
 

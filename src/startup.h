@@ -6,16 +6,23 @@
 #include <vector>
 
 #include "dt9062.h"
+#include "dt9062set.h"
 #include "runsettings.h"
 
 // The stages of a run before and after the measurement loop, in the order
 // the entry calls them. Errors leave as AppCodeError or AppTextError.
 
 void writeBanner();
+// The answer to --version: name, version and the system built for.
+void writeVersion();
 // The meters of the ports named on the command line, in the order typed;
 // without port words, those of a search over all ports.
 void findMeters(RunSettings& settings, const std::vector<std::string>& portWords,
-                Dt9062List& dt9062list);
+                Dt9062Set& meters);
+// Expands the header and data-line templates once, into nothing, so that a
+// template error ends the run before the log file is emptied. The running
+// numbers stay where they were.
+void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list);
 // Opens the log file when one is asked for.
 void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile);
 void announceRun(const RunSettings& settings);

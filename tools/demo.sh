@@ -7,10 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
+# The first run builds for a while: its progress shows.
 if [ ! -f build/CMakeCache.txt ]; then
+    echo "configuring build/ ..."
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build -j"$(nproc)" --target tallyvolt dt9062sim >/dev/null
+echo "building tallyvolt and dt9062sim in build/ ..."
+cmake --build build -j"$(nproc)" --target tallyvolt dt9062sim
 
 tmp=$(mktemp -d /tmp/tallyvolt-demo-XXXXXX)
 log=$PWD/build/demo-log.txt

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -121,6 +123,18 @@ int main(int argc, char** argv)
     if (!catchSignals(waitMask)) {
         std::perror("dt9062sim: set up signals");
         return 1;
+    }
+
+    // The folder is made as "mkdir -p" would; it stays, as a folder the
+    // user named.
+    if (!options.sLinkDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.sLinkDir, error);
+        if (error) {
+            std::fprintf(stderr, "dt9062sim: create %s: %s\n", options.sLinkDir.c_str(),
+                         error.message().c_str());
+            return 1;
+        }
     }
 
     std::vector<SimPort> ports;

@@ -18,7 +18,9 @@ TEST(Discovery, NumbersWithoutDeviceGiveNothing)
     for (int iPort : {0, -1, 3, 255}) {
         SCOPED_TRACE(iPort);
         EXPECT_FALSE(testComPort(iPort));
-        EXPECT_EQ(getDt9062Ptr(iPort), nullptr);
+        Dt9062Set found;
+        EXPECT_EQ(getDt9062Ptr(iPort, found), nullptr);
+        EXPECT_TRUE(found.list().empty());
     }
 }
 
@@ -51,22 +53,23 @@ TEST(Discovery, MeterSendingIsFoundAndKeepsItsPort)
     ports.add(12, "1.234");
 
     StreamCapture err(std::cerr);
-    Dt9062List dt9062list;
-    Dt9062* pDt9062 = getDt9062Ptr(12);
-    ASSERT_NE(pDt9062, nullptr);
-    dt9062list.push_back(pDt9062);
-    EXPECT_EQ(pDt9062->getPort(), 12);
-    EXPECT_DOUBLE_EQ(pDt9062->value(), 1.234);
-    EXPECT_STREQ(pDt9062->unit(), "V");
-    // The found meter holds its port: a second probe cannot have it.
-    EXPECT_FALSE(testComPort(12));
-    EXPECT_EQ(getDt9062Ptr(12), nullptr);
-    // The spinner turned once per attempt.
-    ASSERT_FALSE(err.text().empty());
-    EXPECT_EQ(err.text()[0], '\b');
-
-    releaseDt9062(dt9062list);
-    EXPECT_TRUE(dt9062list.empty());
+    {
+        Dt9062Set found;
+        Dt9062* pDt9062 = getDt9062Ptr(12, found);
+        ASSERT_NE(pDt9062, nullptr);
+        EXPECT_EQ(found.list(), Dt9062List{pDt9062});
+        EXPECT_EQ(pDt9062->getPort(), 12);
+        EXPECT_DOUBLE_EQ(pDt9062->value(), 1.234);
+        EXPECT_STREQ(pDt9062->unit(), "V");
+        // The found meter holds its port: a second probe cannot have it.
+        EXPECT_FALSE(testComPort(12));
+        EXPECT_EQ(getDt9062Ptr(12, found), nullptr);
+        EXPECT_EQ(found.list().size(), 1u);
+        // The spinner turned once per attempt.
+        ASSERT_FALSE(err.text().empty());
+        EXPECT_EQ(err.text()[0], '\b');
+    }
+    // The set closed the port when it went.
     EXPECT_TRUE(testComPort(12));
 }
 
@@ -78,7 +81,8 @@ TEST(Discovery, SilentPortGivesNothingAfterTheWaitingTimeAndIsFreeAgain)
 
     StreamCapture err(std::cerr);
     const double msStart = monotonicMs();
-    EXPECT_EQ(getDt9062Ptr(4), nullptr);
+    Dt9062Set found;
+    EXPECT_EQ(getDt9062Ptr(4, found), nullptr);
     const double msTaken = monotonicMs() - msStart;
     EXPECT_GT(msTaken, 1000.0);
     EXPECT_LT(msTaken, 2300.0);
@@ -95,13 +99,63 @@ TEST(Discovery, MeterSearchListsMetersInPortOrder)
     ports.add(3, "3");
 
     StreamCapture err(std::cerr);
-    Dt9062List dt9062list;
-    searchDt9062(dt9062list);
+    Dt9062Set meters;
+    searchDt9062(meters);
     std::vector<int> found;
-    for (const Dt9062* pDt9062 : dt9062list)
+    for (const Dt9062* pDt9062 : meters.list())
         found.push_back(pDt9062->getPort());
     EXPECT_EQ(found, (std::vector<int>{3, 7}));
-    ASSERT_EQ(dt9062list.size(), 2u);
-    EXPECT_DOUBLE_EQ(dt9062list.front()->value(), 3.0);
-    releaseDt9062(dt9062list);
+    ASSERT_EQ(meters.list().size(), 2u);
+    EXPECT_DOUBLE_EQ(meters.list().front()->value(), 3.0);
+}
+
+// A search that finds nothing says which ports were there but refused.
+TEST(Discovery, PortSearchKeepsTheRefusedPortsWithTheirReason)
+{
+    PortDir ports;
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    for (int iPort : {3, 5, 6, 7, 9}) {
+        ptys.push_back(std::make_unique<PtyPair>());
+        ports.link(iPort, ptys.back()->slavePath());
+    }
+    ports.link(4, "/nonexistent/ttyX");  // missing: not refused
+    std::vector<std::unique_ptr<ComPort>> held;
+    for (int iPort : {9, 5, 6, 7}) {
+        held.push_back(std::make_unique<ComPort>());
+        ASSERT_TRUE(held.back()->open(iPort));
+    }
+    std::list<unsigned> portlist;
+    std::vector<RefusedPort> refused{{1, "stale"}};
+    searchComPorts(portlist, refused);
+    for (auto& pHeld : held)
+        pHeld->close();
+
+    EXPECT_EQ(portlist, (std::list<unsigned>{3}));
+    std::vector<int> refusedPorts;
+    for (const RefusedPort& port : refused) {
+        refusedPorts.push_back(port.iPort);
+        EXPECT_EQ(port.sReason, "Der Port wird von einem anderen Programm benutzt.");
+    }
+    EXPECT_EQ(refusedPorts, (std::vector<int>{5, 6, 7, 9}));
+    EXPECT_EQ(refusedPortsText(refused),
+              "COM5 bis COM7, COM9: Der Port wird von einem anderen Programm benutzt.\n");
+}
+
+TEST(Discovery, RefusedPortsAreListedOneLinePerReason)
+{
+    const struct {
+        std::vector<RefusedPort> refused;
+        std::string sText;
+    } cases[] = {
+        {{}, ""},
+        {{{3, "A."}}, "COM3: A.\n"},
+        {{{1, "A."}, {2, "A."}}, "COM1, COM2: A.\n"},
+        // Reasons in the order of their first port; runs of three shortened.
+        {{{1, "A."}, {2, "A."}, {3, "A."}, {5, "B."}, {4, "A."}, {7, "A."}, {8, "A."}, {33, "B."}},
+         "COM1 bis COM4, COM7, COM8: A.\nCOM5, COM33: B.\n"},
+        {{{30, "A."}, {31, "A."}, {32, "A."}, {33, "A."}, {34, "A."}, {254, "A."}},
+         "COM30 bis COM34, COM254: A.\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusedPortsText(c.refused), c.sText);
 }

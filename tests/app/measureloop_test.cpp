@@ -261,13 +261,13 @@ TEST_F(ScriptedLoop, TimeOutComesAtMoreThanFiveSecondsWithoutAFrame)
         addMeters({"0"});
         setLineFormat("#e");
         settings.bFileoutput = true;
-        int iCode = ERR_NONE;
+        int iCode = 0;
         try {
             run(c.passes);
         } catch (const AppCodeError& error) {
             iCode = error.code();
         }
-        EXPECT_EQ(iCode, c.bTimeOut ? ERR_TIMEOUT : ERR_NONE);
+        EXPECT_EQ(iCode, c.bTimeOut ? ERR_TIMEOUT : 0);
         EXPECT_EQ(iPass, c.passes.size());
         EXPECT_EQ(out, c.pLog);
         EXPECT_EQ(logfile.str(), c.pLog);

@@ -16,8 +16,8 @@ void countHelp()
 }
 
 // A command line as main receives it: writable words, program name first.
-struct CommandLine {
-    explicit CommandLine(const std::vector<std::string>& args) : words(args)
+struct Words {
+    explicit Words(const std::vector<std::string>& args) : words(args)
     {
         words.insert(words.begin(), "tallyvolt");
         for (std::string& sWord : words)
@@ -31,7 +31,7 @@ struct CommandLine {
 };
 
 struct Outcome {
-    bool bAccepted = true;
+    CommandRequest request = CommandRequest::RUN;
     int iHelp = 0;
     std::vector<std::string> ports;
     int intervall = 1;
@@ -42,19 +42,23 @@ struct Outcome {
     std::string sLine = DEFAULT_LINE_FORMAT;
 };
 
-Outcome readCommandLine(const std::vector<std::string>& args)
+Outcome readWords(const std::vector<std::string>& args)
 {
-    CommandLine line(args);
+    Words line(args);
     RunSettings settings;
     Outcome got;
-    got.ports = portArguments(line.argc(), line.argv.data());
     iHelpShown = 0;
-    std::string sRejected;
     const std::vector<char*> argvBefore = line.argv;
-    got.bAccepted = readOptions(line.argc(), line.argv.data(), settings, sRejected, countHelp);
+    const CommandLine read = readCommandLine(line.argc(), line.argv.data(), settings, countHelp);
     // Read in place: a parser that reorders the words would make the
     // port words' order depend on the platform.
     EXPECT_EQ(line.argv, argvBefore);
+    // The silent look for --help and --version finds what the reading does.
+    const CommandRequest info = infoRequest(line.argc(), line.argv.data());
+    EXPECT_EQ(line.argv, argvBefore);
+    EXPECT_EQ(info, read.request == CommandRequest::REJECTED ? CommandRequest::RUN : read.request);
+    got.request = read.request;
+    got.ports = read.portWords;
     got.iHelp = iHelpShown;
     got.intervall = settings.intervall;
     got.bChangeOnly = settings.bChangeOnly;
@@ -115,14 +119,39 @@ TEST(Options, CommandLinesGiveTheirSettings)
         {{"-f", std::string(159, 'f')}, with([](Outcome& o) { o.sFilename.assign(159, 'f'); })},
         {{"-h", std::string(179, 'h')}, with([](Outcome& o) { o.sHeader.assign(179, 'h'); })},
         {{"-l", std::string(79, 'l')}, with([](Outcome& o) { o.sLine.assign(79, 'l'); })},
+        // --help and --version, only by their full names, end the reading
+        // where they stand; any other "--name" is one unknown option.
+        {{"--help"}, with([](Outcome& o) { o.request = CommandRequest::HELP; })},
+        {{"--version"}, with([](Outcome& o) { o.request = CommandRequest::VERSION; })},
+        {{"COM3", "-c", "--version", "-x", "--help"},
+         with([](Outcome& o) { o.request = CommandRequest::VERSION; o.bChangeOnly = true; })},
+        {{"-x", "--help"}, with([](Outcome& o) { o.request = CommandRequest::HELP; o.iHelp = 1; })},
+        {{"--version", "-s"}, with([](Outcome& o) { o.request = CommandRequest::VERSION; })},
+        {{"--foo", "-c"}, with([](Outcome& o) { o.iHelp = 1; o.bChangeOnly = true; })},
+        {{"--vers", "--hel", "--help=x", "---"}, with([](Outcome& o) { o.iHelp = 4; })},
+        {{"-f", "--help", "-h", "--version"},
+         with([](Outcome& o) { o.sFilename = "--help"; o.sHeader = "--version"; })},
+        {{"--", "--help"}, Outcome()},
+        // Not on Linux: there "/?" is a word like any other.
+        {{"/?"}, Outcome()},
+        // A device path is a port word where it is no option argument.
+        {{"/dev/ttyUSB0", "COM3", "-f", "/dev/ttyUSB1", "-i", "/dev/x", "/dev/ttyACM0"},
+         with([](Outcome& o) {
+             o.ports = {"/dev/ttyUSB0", "COM3", "/dev/ttyACM0"};
+             o.sFilename = "/dev/ttyUSB1";
+             o.intervall = 0;
+         })},
+        {{"-c", "--", "/dev/ttyS1", "-s"},
+         with([](Outcome& o) { o.ports = {"/dev/ttyS1"}; o.bChangeOnly = true; })},
+        {{"dev/ttyUSB0", "/devx", "/de"}, Outcome()},
     };
     for (const Case& c : cases) {
         std::string sArgs;
         for (const std::string& s : c.args)
             sArgs += " " + s;
         SCOPED_TRACE("tallyvolt" + sArgs);
-        const Outcome got = readCommandLine(c.args);
-        EXPECT_TRUE(got.bAccepted);
+        const Outcome got = readWords(c.args);
+        EXPECT_EQ(got.request, c.want.request);
         EXPECT_EQ(got.iHelp, c.want.iHelp);
         EXPECT_EQ(got.ports, c.want.ports);
         EXPECT_EQ(got.intervall, c.want.intervall);
@@ -148,11 +177,15 @@ TEST(Options, ArgumentLongerThanItsFieldIsRejectedNamingOptionAndLimit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pOption) + " " + std::to_string(c.length));
-        CommandLine line({"-c", c.pOption, std::string(c.length, 'x'), "-s"});
+        Words line({"-c", c.pOption, std::string(c.length, 'x'), "-s", "COM3"});
         RunSettings settings;
-        std::string sRejected;
-        EXPECT_FALSE(readOptions(line.argc(), line.argv.data(), settings, sRejected, countHelp));
-        EXPECT_EQ(sRejected, c.pText);
+        const CommandLine read = readCommandLine(line.argc(), line.argv.data(), settings, countHelp);
+        EXPECT_EQ(read.request, CommandRequest::REJECTED);
+        EXPECT_EQ(read.sRejected, c.pText);
+        EXPECT_TRUE(read.portWords.empty());
+        // Asked for anywhere, the help is served even so.
+        Words asking({c.pOption, std::string(c.length, 'x'), "--help"});
+        EXPECT_EQ(infoRequest(asking.argc(), asking.argv.data()), CommandRequest::HELP);
     }
 }
 

@@ -145,12 +145,11 @@ TEST(Startup, NamedPortsAreProbedInTheOrderTyped)
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
     RunSettings settings;
-    Dt9062List dt9062list;
-    findMeters(settings, {"COM7", "com3"}, dt9062list);
+    Dt9062Set meters;
+    findMeters(settings, {"COM7", "com3"}, meters);
     std::vector<int> found;
-    for (const Dt9062* pDt9062 : dt9062list)
+    for (const Dt9062* pDt9062 : meters.list())
         found.push_back(pDt9062->getPort());
-    releaseDt9062(dt9062list);
 
     EXPECT_EQ(found, (std::vector<int>{7, 3}));
     EXPECT_TRUE(settings.bComArg);
@@ -182,11 +181,10 @@ TEST(Startup, PortThatCannotBeOpenedEndsTheSearchWithItsWord)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pText);
         RunSettings settings;
-        Dt9062List dt9062list;
-        EXPECT_EQ(errorText<AppTextError>([&] { findMeters(settings, c.words, dt9062list); }),
+        Dt9062Set meters;
+        EXPECT_EQ(errorText<AppTextError>([&] { findMeters(settings, c.words, meters); }),
                   c.pText);
-        EXPECT_EQ(dt9062list.size(), c.iFound);
-        releaseDt9062(dt9062list);
+        EXPECT_EQ(meters.list().size(), c.iFound);
     }
 }
 
@@ -210,23 +208,69 @@ TEST(Startup, NoPortOrNoMeterRaisesItsCode)
         PtyPair pty;
         if (c.bSilentPort)
             ports.link(2, pty.slavePath());
+        // Missing ports are no news; no port was refused.
         StreamCapture out(std::cout);
         StreamCapture err(std::cerr);
         RunSettings settings;
-        Dt9062List dt9062list;
+        Dt9062Set meters;
         int iCode = 0;
         try {
-            findMeters(settings, c.words, dt9062list);
+            findMeters(settings, c.words, meters);
         } catch (const AppCodeError& error) {
             iCode = error.code();
         }
         EXPECT_EQ(iCode, c.iCode);
         EXPECT_EQ(out.text(), c.sOut);
-        EXPECT_TRUE(dt9062list.empty());
+        EXPECT_TRUE(meters.list().empty());
         // The failed probe left the port free.
         if (c.bSilentPort) {
             EXPECT_TRUE(testComPort(2));
         }
+    }
+}
+
+// Where the search finds nothing, the ports that were there but refused
+// are named above its text, one line per reason.
+TEST(Startup, FruitlessSearchNamesTheRefusedPorts)
+{
+    const std::string sHeld = "COM4, COM5: Der Port wird von einem anderen Programm benutzt.\n";
+    const struct {
+        const char* pCase;
+        bool bSilentPort;
+        int iCode;
+    } cases[] = {
+        {"only refused ports", false, ERR_NO_PORTS},
+        {"refused ports and one without meter", true, ERR_NO_METER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pCase);
+        PortDir ports;
+        PtyPair silent;
+        PtyPair heldFirst;
+        PtyPair heldSecond;
+        if (c.bSilentPort)
+            ports.link(2, silent.slavePath());
+        ports.link(4, heldFirst.slavePath());
+        ports.link(5, heldSecond.slavePath());
+        ComPort holdFirst;
+        ComPort holdSecond;
+        ASSERT_TRUE(holdFirst.open(4) && holdSecond.open(5));
+        StreamCapture out(std::cout);
+        StreamCapture err(std::cerr);
+        RunSettings settings;
+        Dt9062Set meters;
+        int iCode = 0;
+        std::string sText;
+        try {
+            findMeters(settings, {}, meters);
+        } catch (const AppCodeError& error) {
+            iCode = error.code();
+            sText = error.text();
+        }
+        holdFirst.close();
+        holdSecond.close();
+        EXPECT_EQ(iCode, c.iCode);
+        EXPECT_EQ(sText, sHeld + sError[c.iCode]);
     }
 }
 
@@ -239,9 +283,8 @@ TEST(Startup, SearchListsTheMetersFoundWithTheirTrailingComma)
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
     RunSettings settings;
-    Dt9062List dt9062list;
-    findMeters(settings, {}, dt9062list);
-    releaseDt9062(dt9062list);
+    Dt9062Set meters;
+    findMeters(settings, {}, meters);
     const std::string sErr = err.text();
     const std::string sList = "DT-9062 gefunden an COM3, COM7, \n";
     ASSERT_GE(sErr.size(), sList.size());
@@ -342,20 +385,66 @@ TEST(Startup, LogFileNameMustFitItsBuffer)
     }
 }
 
-TEST(Startup, LogFileThatCannotBeOpenedRaisesCode1)
+// Below the usual text: the file's name and why it cannot be had.
+TEST(Startup, LogFileThatCannotBeOpenedRaisesCode1WithNameAndReason)
 {
-    OneMeter one;
-    RunSettings settings;
-    std::strcpy(settings.sFilenameFormat, "/nonexistent-folder/log.txt");
-    std::ofstream logfile;
-    int iCode = 0;
-    try {
-        openLogfile(settings, one.dt9062list, logfile);
-    } catch (const AppCodeError& error) {
-        iCode = error.code();
+    TempDir dir;
+    const struct {
+        std::string sName;
+        std::string sReason;
+    } cases[] = {
+        {"/nonexistent-folder/log.txt", "Der Ordner existiert nicht."},
+        {"/dev/null/log.txt", "Der Ordner existiert nicht."},
+        {dir.path(), "Das ist ein Ordner."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sName);
+        OneMeter one;
+        RunSettings settings;
+        std::strcpy(settings.sFilenameFormat, c.sName.c_str());
+        std::ofstream logfile;
+        int iCode = 0;
+        std::string sText;
+        try {
+            openLogfile(settings, one.dt9062list, logfile);
+        } catch (const AppCodeError& error) {
+            iCode = error.code();
+            sText = error.text();
+        }
+        EXPECT_EQ(iCode, ERR_LOGFILE_OPEN);
+        EXPECT_EQ(sText, "Fehler beim Oeffnen der Log-Datei\n" + c.sName + ": " + c.sReason);
+        EXPECT_FALSE(settings.bFileoutput);
     }
-    EXPECT_EQ(iCode, ERR_LOGFILE_OPEN);
-    EXPECT_FALSE(settings.bFileoutput);
+}
+
+// A typo in a template must not cost the log file: both templates are
+// tried before it is opened, and the running numbers stay unmoved.
+TEST(Startup, TemplatesAreTriedWithoutMovingTheRunningNumbers)
+{
+    const struct {
+        const char* pHeader;
+        const char* pLine;
+        std::string sError;
+    } cases[] = {
+        {"Nr. #n {#p}", "#n\t{#v #n}", ""},
+        {"-#q", "#n", ""},  // a suppressed header is not expanded
+        {"#q", "#n", "illegal tag "},
+        {"#n", "#n #q(3)", "illegal tag (3)"},
+        {"#n", "{#v #", "illegal tag "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pHeader) + " / " + c.pLine);
+        OneMeter one;
+        one.meter.setAscendingNumber(41);
+        RunSettings settings;
+        std::strcpy(settings.sHeaderFormat, c.pHeader);
+        std::strcpy(settings.sLineFormat, c.pLine);
+        StreamCapture out(std::cout);
+        EXPECT_EQ(errorText<AppTextError>([&] { checkTemplates(settings, one.dt9062list); }),
+                  c.sError);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(one.meter.ascendingNumber(), 42);
+    }
 }
 
 TEST(Startup, HeaderThatCannotBeWrittenRaisesCode2)

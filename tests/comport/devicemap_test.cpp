@@ -1,6 +1,12 @@
+#include "commandline.h"
 #include "comport_posix.h"
+#include "ptypair.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 TEST(DeviceMap, PortNumbersNameDevices)
 {
@@ -34,4 +40,45 @@ TEST(DeviceMap, PortNumbersNameDevices)
                                         << (c.sPortDir ? c.sPortDir : "(none)"));
         EXPECT_EQ(comDevicePath(c.port, c.sPortDir), c.sExpected);
     }
+}
+
+// A device named by its path finds the port whose folder entry leads to
+// the same device, however either name gets there.
+TEST(DeviceMap, DevicePathsFindTheirPortThroughTheFolder)
+{
+    PortDir ports;
+    PtyPair first;
+    PtyPair second;
+    ports.link(12, second.slavePath());
+    ports.link(5, first.slavePath());
+    ports.link(3, first.slavePath());  // two names for one device: the lower
+    ports.link(7, "/nonexistent/ttyX");
+    ports.plainFile(9);
+    const std::string sAlias = ports.path() + "/alias";
+    ASSERT_EQ(symlink(second.slavePath().c_str(), sAlias.c_str()), 0);
+
+    const struct {
+        std::string sPath;
+        int iPort;
+    } cases[] = {
+        {first.slavePath(), 3},
+        {second.slavePath(), 12},
+        {"/dev/../" + sAlias, 12},            // through a link of one's own
+        {"/dev/../" + ports.path() + "/com12", 12},
+        {"/dev/../" + ports.path() + "/com9", 9},  // there; opening tells it is no port
+        {"/dev/null", 0},
+        {"/dev/nonexistent/ttyUSB0", 0},
+        {"/dev/../nonexistent/ttyX", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(devicePathPort(c.sPath), c.iPort) << c.sPath;
+
+    // Without a folder only the devices of the fixed table have numbers.
+    const char* sFolder = std::getenv("TALLYVOLT_PORTS");
+    const std::string sKept = sFolder ? sFolder : "";
+    unsetenv("TALLYVOLT_PORTS");
+    EXPECT_EQ(devicePathPort(first.slavePath()), 0);
+    EXPECT_EQ(devicePathPort("/dev/null"), 0);
+    setenv("TALLYVOLT_PORTS", sKept.c_str(), 1);
+    unlink(sAlias.c_str());
 }

@@ -1,6 +1,7 @@
 #include "consolerun.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -21,6 +22,15 @@ namespace {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// The user and group nobody of Debian; only system calls, so that a child
+// of fork may call it.
+constexpr uid_t NOBODY = 65534;
+
+bool dropToNobody()
+{
+    return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
+}
 
 int msLeft(Clock::time_point tEnd)
 {
@@ -62,6 +72,7 @@ ConsoleRun::ConsoleRun(const ConsoleCommand& command, const std::vector<std::str
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
+    const bool bDrop = command.bUnprivileged && geteuid() == 0;
     if (!sTypedAhead.empty())
         type(sTypedAhead);
     pid = fork();
@@ -77,6 +88,8 @@ ConsoleRun::ConsoleRun(const ConsoleCommand& command, const std::vector<std::str
                 _exit(126);
             close(fd);
         }
+        if (bDrop && !dropToNobody())
+            _exit(125);
         execve(command.sFile.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -184,6 +197,40 @@ void ConsoleRun::setSettings(const termios& tio)
 {
     if (tcsetattr(iSlave, TCSANOW, &tio) != 0)
         fail("tcsetattr");
+}
+
+bool unprivilegedUser(std::string& sWhy)
+{
+    if (geteuid() != 0)
+        return true;
+    // Root passes every permission check: the program must become nobody,
+    // which a container without the right to change users does not allow.
+    const pid_t child = fork();
+    if (child < 0) {
+        sWhy = "fork failed";
+        return false;
+    }
+    if (child == 0) {
+        if (!dropToNobody() || geteuid() != NOBODY)
+            _exit(1);
+        // A build tree in a folder closed to others cannot be run from.
+        _exit(access(TALLYVOLT_BIN, X_OK) == 0 ? 0 : 2);
+    }
+    int iStatus = 0;
+    if (waitpid(child, &iStatus, 0) != child || !WIFEXITED(iStatus)) {
+        sWhy = "the trial child did not end normally";
+        return false;
+    }
+    switch (WEXITSTATUS(iStatus)) {
+    case 0:
+        return true;
+    case 2:
+        sWhy = std::string("the user nobody may not run ") + TALLYVOLT_BIN;
+        return false;
+    default:
+        sWhy = "running as root, and a child cannot become the user nobody";
+        return false;
+    }
 }
 
 bool sameSettings(const termios& a, const termios& b)

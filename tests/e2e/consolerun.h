@@ -25,6 +25,9 @@ struct ConsoleCommand {
     // A file in the working directory that takes standard output instead
     // of the console; empty for none.
     std::string sStdoutFile;
+    // A test run as root starts the program as the user nobody (see
+    // unprivilegedUser); other users are unprivileged already.
+    bool bUnprivileged = false;
 };
 
 class ConsoleRun {
@@ -72,6 +75,10 @@ private:
     termios tBefore{};
     std::string sOutput;
 };
+
+// Whether a program started by ConsoleRun with bUnprivileged is kept out
+// of files that only their owner may use; if not, sWhy says why.
+bool unprivilegedUser(std::string& sWhy);
 
 // The terminal settings that matter for a console, compared field by field.
 bool sameSettings(const termios& a, const termios& b);

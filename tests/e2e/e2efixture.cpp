@@ -1,5 +1,7 @@
 #include "e2efixture.h"
 
+#include <sys/stat.h>
+
 #include "tallyvoltcommand.h"
 
 void E2eTest::startMeters(const std::vector<std::string>& args)
@@ -13,4 +15,13 @@ std::unique_ptr<ConsoleRun> E2eTest::run(const std::vector<std::string>& args,
 {
     return std::make_unique<ConsoleRun>(tallyvoltCommand(ports.path(), sLocale), args, work.path(),
                                         sTypedAhead);
+}
+
+std::unique_ptr<ConsoleRun> E2eTest::runUnprivileged(const std::vector<std::string>& args)
+{
+    chmod(ports.path().c_str(), 0755);
+    chmod(work.path().c_str(), 0755);
+    ConsoleCommand command = tallyvoltCommand(ports.path());
+    command.bUnprivileged = true;
+    return std::make_unique<ConsoleRun>(command, args, work.path());
 }

@@ -21,6 +21,11 @@ protected:
     std::unique_ptr<ConsoleRun> run(const std::vector<std::string>& args,
                                     const std::string& sLocale = "C",
                                     const std::string& sTypedAhead = "");
+    // The program as a user without any rights of the test's own (nobody
+    // when the test runs as root); the port folder and the working
+    // directory are opened to everyone for it. The caller skips the test
+    // unless unprivilegedUser() allows it.
+    std::unique_ptr<ConsoleRun> runUnprivileged(const std::vector<std::string>& args);
 
     PortDir ports;
     WorkDir work;

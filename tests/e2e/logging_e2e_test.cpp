@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <fstream>
 #include <regex>
 
 #include "consoletext.h"
@@ -203,6 +204,30 @@ TEST_F(LoggingE2e, MeterPluggedInAgainIsReadAgain)
     EXPECT_EQ(sLog.find("COM3:"), std::string::npos);
     EXPECT_NE(sLog.find(fixedLine(2)), std::string::npos);
     EXPECT_NE(sLog.find(sBack), std::string::npos);
+}
+
+// A typo in a template ends the start-up before the log file is touched.
+TEST_F(LoggingE2e, BadTemplateLeavesTheLogFileAlone)
+{
+    startMeters(METERS_3_7);
+    const std::string sOld = "yesterday's measurements\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string sError;
+    } cases[] = {
+        {{"-f", "keep.txt", "-l", "#q", "COM3"}, "illegal tag "},
+        {{"-h", "#n {#p} #x(1)", "-f", "keep.txt", "COM3", "COM7"}, "illegal tag (1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sError);
+        std::ofstream(work.path() + "/keep.txt", std::ios::binary) << sOld;
+        auto console = run(c.args);
+        EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+        const std::string out = withoutSpinner(console->output());
+        EXPECT_EQ(out.substr(out.rfind(BACK_TO_START) + BACK_TO_START.size()),
+                  "\n" + c.sError + "\n");
+        EXPECT_EQ(work.read("keep.txt"), sOld);
+    }
 }
 
 TEST_F(LoggingE2e, FailedLogWriteIsAnError)

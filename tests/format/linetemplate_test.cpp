@@ -113,6 +113,28 @@ TEST_F(LineTemplateTest, RepeatsBlocksForEveryMeterInListOrder)
     }
 }
 
+// What callers print: the expansion up to its first NUL, nothing of what
+// parseLine writes behind it.
+TEST_F(LineTemplateTest, ExpandLineGivesTheTextUpToTheFirstNul)
+{
+    addMeter({"1.5", "V", "DC", ""});
+    addMeter({"0.154", "A", "AC", ""});
+    const struct {
+        const char* pTemplate;
+        const char* pText;
+    } cases[] = {
+        {"{#u;}", "V;A;"},
+        {"x{#u", "xV"},  // an unclosed block ends each meter's part with a NUL
+        {"a}b", "a"},    // a stray brace ends the template
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pTemplate);
+        EXPECT_EQ(expandLine(c.pTemplate, meterList.begin(), meterList.end(), fixedClock),
+                  c.pText);
+    }
+}
+
 TEST_F(LineTemplateTest, RunningNumbersGoOnFromExpansionToExpansion)
 {
     addMeter({"1.5", "V", "DC", ""});

@@ -86,6 +86,20 @@ public:
 
     void signal(int iSignal) { kill(pid, iSignal); }
 
+    // The exit status of a simulator that ends by itself, or -1.
+    int waitExit()
+    {
+        for (int i = 0; i < 500; ++i) {
+            int iStatus = 0;
+            if (waitpid(pid, &iStatus, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+
     // The exit status after SIGTERM, or -1 when it did not end in time.
     int stop()
     {
@@ -175,6 +189,28 @@ TEST(Simulator, PlaysMetersUntilTerminated)
     EXPECT_EQ(sim.stop(), 0);
     EXPECT_FALSE(exists(ports.path() + "/com7"));
     EXPECT_FALSE(exists(ports.path() + "/com12"));
+}
+
+// As the README's example has it: the folder need not exist yet.
+TEST(Simulator, MakesTheLinkFolderWhenMissing)
+{
+    PortDir ports;
+    const std::string sNew = ports.path() + "/new";
+    const std::string sFolder = sNew + "/ports";
+    {
+        SimProcess sim({"--link", sFolder, "--meter", "3=1"});
+        EXPECT_EQ(sim.waitReady().size(), 1u);
+        EXPECT_TRUE(exists(sFolder + "/com3"));
+        EXPECT_EQ(sim.stop(), 0);
+    }
+    EXPECT_FALSE(exists(sFolder + "/com3"));
+    EXPECT_EQ(rmdir(sFolder.c_str()), 0);
+    EXPECT_EQ(rmdir(sNew.c_str()), 0);
+
+    // A folder that cannot be made is an error before any meter plays.
+    ports.plainFile(1);
+    SimProcess blocked({"--link", ports.path() + "/com1/ports", "--meter", "3=1"});
+    EXPECT_EQ(blocked.waitExit(), 1);
 }
 
 TEST(Simulator, SpoilsFramesOnRequest)
