@@ -199,12 +199,13 @@ void ConsoleRun::setSettings(const termios& tio)
         fail("tcsetattr");
 }
 
-bool unprivilegedUser(std::string& sWhy)
+bool unprivilegedUser(const std::string& sProgram, std::string& sWhy)
 {
     if (geteuid() != 0)
         return true;
     // Root passes every permission check: the program must become nobody,
     // which a container without the right to change users does not allow.
+    const char* pProgram = sProgram.c_str();
     const pid_t child = fork();
     if (child < 0) {
         sWhy = "fork failed";
@@ -214,7 +215,7 @@ bool unprivilegedUser(std::string& sWhy)
         if (!dropToNobody() || geteuid() != NOBODY)
             _exit(1);
         // A build tree in a folder closed to others cannot be run from.
-        _exit(access(TALLYVOLT_BIN, X_OK) == 0 ? 0 : 2);
+        _exit(access(pProgram, X_OK) == 0 ? 0 : 2);
     }
     int iStatus = 0;
     if (waitpid(child, &iStatus, 0) != child || !WIFEXITED(iStatus)) {
@@ -225,7 +226,7 @@ bool unprivilegedUser(std::string& sWhy)
     case 0:
         return true;
     case 2:
-        sWhy = std::string("the user nobody may not run ") + TALLYVOLT_BIN;
+        sWhy = "the user nobody may not run " + sProgram;
         return false;
     default:
         sWhy = "running as root, and a child cannot become the user nobody";

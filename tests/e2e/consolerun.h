@@ -76,9 +76,9 @@ private:
     std::string sOutput;
 };
 
-// Whether a program started by ConsoleRun with bUnprivileged is kept out
-// of files that only their owner may use; if not, sWhy says why.
-bool unprivilegedUser(std::string& sWhy);
+// Whether the program sProgram, started by ConsoleRun with bUnprivileged, is
+// kept out of files that only their owner may use; if not, sWhy says why.
+bool unprivilegedUser(const std::string& sProgram, std::string& sWhy);
 
 // The terminal settings that matter for a console, compared field by field.
 bool sameSettings(const termios& a, const termios& b);
