@@ -125,7 +125,10 @@ TEST_F(WineE2e, KeyThatEndsTheRunIsTakenFromTheInput)
     // command interpreter's pause, which waits for a key of its own.
     auto console = runInCmd({"PROGRAM", "COM5", "-h", "-", "-l", "#n", "&", "echo", "Ende", "&",
                              "pause", "&", "echo", "Weiter"});
-    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "1", START_MS)) << screen(*console);
+    // Wine's command interpreter has been seen to stall for some 10 s
+    // before it started anything, once, on a loaded machine.
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "1", 3 * START_MS))
+        << console->output().size() << " bytes: " << screen(*console);
     console->type("k");
     ASSERT_TRUE(waitForScreen(*console, "\nEnde", EXIT_MS)) << screen(*console);
     EXPECT_FALSE(waitForScreen(*console, "Weiter", 1000)) << "the key was left for pause";
