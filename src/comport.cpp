@@ -15,3 +15,18 @@ const char* ComPort::getComErrorString() const
     };
     return serror[comerror];
 }
+
+unsigned char ComPort::readByte()
+{
+    if (iReceiveNext == iReceiveEnd) {
+        iReceiveNext = 0;
+        iReceiveEnd = receive();
+        if (iReceiveEnd <= 0) {
+            iReceiveEnd = 0;
+            return 0;
+        }
+    }
+    iSystemError = 0;
+    comerror = NO_ERROR;
+    return receiveBuffer[iReceiveNext++];
+}

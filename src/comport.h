@@ -11,8 +11,9 @@
 // in any number; then close. Each object is opened once. Nothing closes a
 // port implicitly: an object destroyed while open leaves the port open.
 //
-// The platform part lives in comport_win32.cpp or comport_posix.cpp; this
-// header includes no system header.
+// The platform part lives in comport_win32.cpp or comport_posix.cpp (the
+// capture fuzzer has one that reads from memory); this header includes no
+// system header.
 class ComPort {
 public:
     enum ComError : std::int32_t {
@@ -51,7 +52,13 @@ public:
     // NO_ERROR. A received 0x00 and a silent line look the same; the meter
     // never sends 0x00. A failed read returns 0 with READBYTE_FAILED, and
     // takes the same 60 ms, so a loop over a dead port does not spin.
+    // Bytes are taken from the system in blocks, as many as have arrived,
+    // and handed out one per call; a byte that arrived before a failure is
+    // still handed out first.
     unsigned char readByte();
+    // Bytes already received and not yet handed out by readByte: that many
+    // calls return at once, without asking the system.
+    int queued() const { return iReceiveEnd - iReceiveNext; }
     // Gives up after 60 ms; a write that times out still counts as success.
     bool writeByte(unsigned char c);
     // Finishes sending; bytes already received stay to be read.
@@ -82,6 +89,20 @@ private:
     // platform file checks that its record fits.
     alignas(8) unsigned char lineBackup[128] = {};
     bool bLineSaved = false;
+    // Since the last flush; a flush with nothing sent costs no system call.
+    bool bSent = false;
+
+    // At 2400 baud a meter sends 240 bytes a second; a reader that comes
+    // back every pass finds far fewer waiting.
+    static constexpr int RECEIVE_SIZE = 128;
+    // Platform part of readByte: waits at most 60 ms until something has
+    // arrived and takes all that has, up to RECEIVE_SIZE, into
+    // receiveBuffer. Returns the count; 0 for a silent line (NO_ERROR) or a
+    // failed read (READBYTE_FAILED, with the system's error kept).
+    int receive();
+    unsigned char receiveBuffer[RECEIVE_SIZE] = {};
+    int iReceiveNext = 0;
+    int iReceiveEnd = 0;
 };
 
 #endif

@@ -197,6 +197,8 @@ bool ComPort::open(int _port)
     port = _port;
     hSerial = -1;
     bLineSaved = false;
+    bSent = false;
+    iReceiveNext = iReceiveEnd = 0;
 
     std::string sPath = comDevicePath(port, portFolder());
     if (sPath.empty()) {
@@ -261,6 +263,8 @@ void ComPort::close()
     // A second close must not reach a descriptor that has been reused.
     hSerial = -1;
     bLineSaved = false;
+    bSent = false;
+    iReceiveNext = iReceiveEnd = 0;
 }
 
 bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
@@ -286,10 +290,9 @@ bool ComPort::mode(const char* lpDef)
     return comerror == NO_ERROR;
 }
 
-unsigned char ComPort::readByte()
+int ComPort::receive()
 {
     int iFd = static_cast<int>(hSerial);
-    unsigned char szBuff[2] = {0, 0};
     timespec tDeadline = monotonicAfter(BYTE_TIMEOUT_MS);
 
     // No retry on EINTR: a signal ends the wait as a silent line does, so
@@ -305,11 +308,11 @@ unsigned char ComPort::readByte()
     iSystemError = iReady < 0 ? errno : EIO;
     if (iReady > 0 && (pfd.revents & POLLIN)) {
         // Bytes that arrived before a hang-up are still delivered first.
-        ssize_t iBytesRead = ::read(iFd, szBuff, 1);
-        if (iBytesRead == 1 || (iBytesRead < 0 && (errno == EAGAIN || errno == EINTR))) {
+        ssize_t iBytesRead = ::read(iFd, receiveBuffer, RECEIVE_SIZE);
+        if (iBytesRead > 0 || (iBytesRead < 0 && (errno == EAGAIN || errno == EINTR))) {
             iSystemError = 0;
             comerror = NO_ERROR;
-            return szBuff[0];
+            return iBytesRead > 0 ? static_cast<int>(iBytesRead) : 0;
         }
         if (iBytesRead < 0)
             iSystemError = errno;
@@ -335,6 +338,7 @@ bool ComPort::writeByte(unsigned char c)
     } else if (iReady > 0 && (pfd.revents & POLLOUT)) {
         ssize_t iBytesWritten = ::write(iFd, szBuff, 1);
         bOk = iBytesWritten == 1 || (iBytesWritten < 0 && (errno == EAGAIN || errno == EINTR));
+        bSent = bSent || iBytesWritten == 1;
     } else {
         bOk = false;
     }
@@ -344,7 +348,12 @@ bool ComPort::writeByte(unsigned char c)
 
 void ComPort::flush()
 {
+    // The meter is only listened to: every capture flushes, and with nothing
+    // sent there is nothing to wait for.
+    if (!bSent)
+        return;
     drainOutput(static_cast<int>(hSerial));
+    bSent = false;
 }
 
 void ComPort::discardInput()

@@ -12,7 +12,8 @@
 
 namespace {
 
-// Every call moves one byte, so each gives up after 10 * 1 + 50 = 60 ms.
+// A read that finds nothing queued asks for one byte, so it gives up after
+// 10 * 1 + 50 = 60 ms.
 constexpr DWORD BYTE_TIMEOUT_MS = 10 * 1 + 50;
 
 HANDLE handleOf(std::intptr_t hSerial)
@@ -86,6 +87,8 @@ bool ComPort::open(int _port)
 {
     port = _port;
     bLineSaved = false;
+    bSent = false;
+    iReceiveNext = iReceiveEnd = 0;
     // The \\.\ form also reaches COM10 and above, which the plain name does not.
     std::string sPath = "\\\\.\\COM" + std::to_string(port);
     HANDLE hPort = CreateFileA(sPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -115,6 +118,8 @@ void ComPort::close()
     }
     CloseHandle(hPort);
     hSerial = NO_HANDLE;
+    bSent = false;
+    iReceiveNext = iReceiveEnd = 0;
 }
 
 bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
@@ -156,10 +161,8 @@ bool ComPort::mode(const char* lpDef)
     return comerror == NO_ERROR;
 }
 
-unsigned char ComPort::readByte()
+int ComPort::receive()
 {
-    const DWORD n = 1;
-    unsigned char szBuff[n + 1] = {0};
     DWORD dwBytesRead = 0;
     const ULONGLONG tStart = GetTickCount64();
 
@@ -167,24 +170,32 @@ unsigned char ComPort::readByte()
     // terminal hung up) fails this query, while a read on it may spin in
     // the driver for the whole time-out: the read is not even tried.
     DWORD dwErrors = 0;
-    if (!ClearCommError(handleOf(hSerial), &dwErrors, nullptr)) {
+    COMSTAT status = {};
+    if (!ClearCommError(handleOf(hSerial), &dwErrors, &status)) {
         iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;
         waitOutReadTimeout(tStart);
         return 0;
     }
-    if (!ReadFile(handleOf(hSerial), szBuff, n, &dwBytesRead, nullptr)) {
+    // What is queued comes back at once; with nothing queued, one byte is
+    // asked for, and the time-outs give it 10 * 1 + 50 = 60 ms to come.
+    DWORD n = status.cbInQue;
+    if (n < 1)
+        n = 1;
+    if (n > RECEIVE_SIZE)
+        n = RECEIVE_SIZE;
+    if (!ReadFile(handleOf(hSerial), receiveBuffer, n, &dwBytesRead, nullptr)) {
         iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;
         waitOutReadTimeout(tStart);
         return 0;
     }
-    // dwBytesRead is 0 after a time-out; the buffer then still holds 0.
+    // dwBytesRead is 0 after a time-out.
     if (dwBytesRead == 0)
         waitOutReadTimeout(tStart);
     iSystemError = 0;
     comerror = NO_ERROR;
-    return szBuff[0];
+    return static_cast<int>(dwBytesRead);
 }
 
 bool ComPort::writeByte(unsigned char c)
@@ -199,6 +210,7 @@ bool ComPort::writeByte(unsigned char c)
         comerror = WRITEBYTE_FAILED;
         return false;
     }
+    bSent = bSent || dwBytesWritten > 0;
     iSystemError = 0;
     comerror = NO_ERROR;
     return true;
@@ -207,8 +219,12 @@ bool ComPort::writeByte(unsigned char c)
 void ComPort::flush()
 {
     // On a serial device this waits for the transmit side only; received
-    // bytes stay queued.
+    // bytes stay queued. Every capture flushes; the meter is only listened
+    // to, so mostly there is nothing to wait for.
+    if (!bSent)
+        return;
     FlushFileBuffers(handleOf(hSerial));
+    bSent = false;
 }
 
 void ComPort::discardInput()

@@ -16,7 +16,8 @@ Dt9062::Dt9062()
       // shown earlier (in a log file's name) stays small.
       tStart(steadyClock()),
       tMeasure(0),
-      iNumber(0)
+      iNumber(0),
+      iKeptStart(0)
 {
 }
 
@@ -45,7 +46,8 @@ bool Dt9062::measure()
 
     int iDropped = 0;
     for (;;) {
-        unsigned char byte = pComport->readByte();
+        unsigned char byte = iKeptStart != 0 ? iKeptStart : pComport->readByte();
+        iKeptStart = 0;
         buffer[0] = static_cast<char>(byte);
         if (byte == 0)
             return false;
@@ -59,9 +61,13 @@ bool Dt9062::measure()
         unsigned char byte = pComport->readByte();
         buffer[i] = static_cast<char>(byte);
         // A gap longer than the read time-out, or a lost or foreign byte:
-        // this frame is spoilt, and the next call starts a fresh search.
-        if (byte == 0 || !inPlace(byte, i + 1))
+        // this frame is spoilt, and the next call starts a fresh search,
+        // with this byte when it starts a frame itself.
+        if (byte == 0 || !inPlace(byte, i + 1)) {
+            if (inPlace(byte, 1))
+                iKeptStart = byte;
             return false;
+        }
     }
 
     tMeasure = time(nullptr);

@@ -67,6 +67,10 @@ private:
     time_t tStart;
     time_t tMeasure;
     int iNumber;
+    // A frame start that broke off the attempt before it (a frame cut short,
+    // byte 1 sent twice): the next search begins with it, so that the whole
+    // frame it starts is not lost too. 0 when there is none.
+    unsigned char iKeptStart;
 };
 
 using Dt9062List = std::list<Dt9062*>;

@@ -1,5 +1,7 @@
 #include "measureloop.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <string>
 
@@ -50,6 +52,20 @@ MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
         pDt9062->setStarttime(tTime);
     for (MeterState& state : meterStates)
         state.tLastFrame = state.tLastReconnect = tTime;
+    struct stat st {};
+    if (settings.bFileoutput && ::stat(settings.sFilenameBuffer, &st) == 0) {
+        bLogWatched = true;
+        iLogDevice = static_cast<unsigned long long>(st.st_dev);
+        iLogFile = static_cast<unsigned long long>(st.st_ino);
+    }
+}
+
+bool MeasureLoop::logFileStillThere() const
+{
+    struct stat st {};
+    return ::stat(settings.sFilenameBuffer, &st) == 0 &&
+           static_cast<unsigned long long>(st.st_dev) == iLogDevice &&
+           static_cast<unsigned long long>(st.st_ino) == iLogFile;
 }
 
 void MeasureLoop::run()
@@ -146,6 +162,9 @@ void MeasureLoop::writeLine(const char* pText)
     } else {
         std::cout << pText << std::endl;
     }
-    if (settings.bFileoutput)
+    if (settings.bFileoutput) {
         writeLogLine(logfile, pText);
+        if (bLogWatched && !logFileStillThere())
+            throw AppCodeError(ERR_LOGFILE_WRITE);
+    }
 }

@@ -78,6 +78,7 @@ private:
     void noteSilence(Dt9062& meter, MeterState& state);
     void say(const std::string& sText);
     void writeLine(const char* pText);
+    bool logFileStillThere() const;
 
     const RunSettings& settings;
     Dt9062List& dt9062list;
@@ -88,6 +89,12 @@ private:
     time_t tTimeout;
     std::vector<MeterState> meterStates;
     bool bLineDrawn = false;  // single-line mode: the cursor stands behind a line
+    // The log file as it was found at set-up (device and file number): a
+    // file deleted, or whose folder was removed, takes every write without
+    // complaint, and the lines would be lost unnoticed.
+    bool bLogWatched = false;
+    unsigned long long iLogDevice = 0;
+    unsigned long long iLogFile = 0;
 };
 
 #endif

@@ -70,14 +70,19 @@ void waitUntil(double tDeadline, const sigset_t& waitMask)
     ppoll(nullptr, 0, std::isfinite(dWait) ? &ts : nullptr, &waitMask);
 }
 
-int run(const SimOptions& options, std::vector<SimPort>& ports, const sigset_t& waitMask)
+int run(const SimOptions& options, std::vector<SimPort>& ports, const sigset_t& waitMask,
+        std::FILE* pSent)
 {
     const double tStart = monotonicSeconds();
     const double tEnd = options.dDuration > 0 ? tStart + options.dDuration : INFINITY;
     double tSilent = options.dSilentAfter >= 0 ? tStart + options.dSilentAfter : INFINITY;
     bool bSilent = false;
-    for (SimPort& port : ports)
-        port.start(tStart);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        double dPhase = options.bSpread ? options.dPeriod * static_cast<double>(i)
+                                              / static_cast<double>(ports.size())
+                                        : 0.0;
+        ports[i].start(tStart + dPhase);
+    }
 
     while (!bQuit) {
         double tNow = monotonicSeconds();
@@ -93,13 +98,16 @@ int run(const SimOptions& options, std::vector<SimPort>& ports, const sigset_t& 
         }
         double tNext = std::fmin(tEnd, tSilent);
         for (SimPort& port : ports) {
-            if (!port.send(tNow, tNow - tStart, !bSilent, options)) {
+            if (!port.send(tNow, tNow - tStart, !bSilent, options, pSent)) {
                 std::perror(("dt9062sim: write to " + port.device()).c_str());
                 return 1;
             }
             tNext = std::fmin(tNext, port.nextEvent(!bSilent));
         }
-        waitUntil(tNext, waitMask);
+        // Many meters with spread phases would wake the simulator for
+        // nearly every byte; a byte up to a millisecond late is still on
+        // time for any reader.
+        waitUntil(std::fmax(tNext, tNow + 0.001), waitMask);
     }
     return 0;
 }
@@ -149,11 +157,21 @@ int main(int argc, char** argv)
         }
         std::printf("com%d %s\n", meter.iPort, ports.back().device().c_str());
     }
+    std::FILE* pSent = nullptr;
+    if (iStatus == 0 && !options.sSentLog.empty()) {
+        pSent = std::fopen(options.sSentLog.c_str(), "w");
+        if (!pSent) {
+            std::perror(("dt9062sim: " + options.sSentLog).c_str());
+            iStatus = 1;
+        }
+    }
     if (iStatus == 0) {
         std::puts("ready");
         std::fflush(stdout);
-        iStatus = run(options, ports, waitMask);
+        iStatus = run(options, ports, waitMask, pSent);
     }
+    if (pSent)
+        std::fclose(pSent);
     // Each port removes its link and closes its device as it goes.
     ports.clear();
     return iStatus;

@@ -10,7 +10,7 @@
 constexpr double BYTE_SECONDS = 10.0 / 2400.0;
 
 struct SimFault {
-    enum Kind { GARBAGE, DROP, REPEAT, CUT };
+    enum Kind { GARBAGE, DROP, REPEAT, CUT, FOREIGN, STARTS, KINDS };
     Kind kind;
     long iEvery;  // spoils frames number iEvery, 2 * iEvery, ...
 };
@@ -28,6 +28,12 @@ struct SimOptions {
     double dDuration = 0;      // 0: until a signal
     double dSilentAfter = -1;  // below 0: never
     std::vector<SimFault> faults;
+    // Meter k of n starts k/n of a period after the first, so that a reader
+    // of many meters never finds them all in step.
+    bool bSpread = false;
+    // Where each frame is noted once its last byte is written: port, frame
+    // number, monotonic seconds, and whether it was spoilt.
+    std::string sSentLog;
     bool bHelp = false;
 };
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -27,6 +28,10 @@ void makeRaw(int fd)
     tcsetattr(fd, TCSANOW, &tio);
 }
 
+// Longer than this between two bytes of a frame, and a reader that waits
+// 60 ms for each byte may have given up on the frame.
+constexpr double LATE_GAP = 0.05;
+
 std::string failure(const std::string& action)
 {
     return action + ": " + std::strerror(errno);
@@ -37,7 +42,8 @@ std::string failure(const std::string& action)
 SimPort::SimPort(SimPort&& other) noexcept
     : meter(std::move(other.meter)), sDevice(std::move(other.sDevice)), sLink(std::move(other.sLink)),
       iOut(other.iOut), iSlave(other.iSlave), bytes(std::move(other.bytes)), iNext(other.iNext),
-      tNextByte(other.tNextByte), tNextFrame(other.tNextFrame), iFrame(other.iFrame)
+      tNextByte(other.tNextByte), tNextFrame(other.tNextFrame), iFrame(other.iFrame),
+      bSpoilt(other.bSpoilt), bLate(other.bLate), tLastWrite(other.tLastWrite)
 {
     other.sLink.clear();
     other.iOut = -1;
@@ -98,13 +104,29 @@ bool SimPort::open(const std::string& sLinkDir, std::string& error)
     return true;
 }
 
-bool SimPort::send(double tNow, double dElapsed, bool bSpeak, const SimOptions& options)
+bool SimPort::send(double tNow, double dElapsed, bool bSpeak, const SimOptions& options,
+                   std::FILE* pSent)
 {
     for (;;) {
-        while (iNext < bytes.size() && tNextByte <= tNow) {
-            if (!write(bytes[iNext++]))
-                return false;
+        std::size_t iDue = iNext;
+        while (iDue < bytes.size() && tNextByte <= tNow) {
+            ++iDue;
             tNextByte += BYTE_SECONDS;
+        }
+        if (iDue > iNext) {
+            if (iNext > 0 && tNow - tLastWrite > LATE_GAP)
+                bLate = true;
+            if (!write(bytes.data() + iNext, iDue - iNext))
+                return false;
+            iNext = iDue;
+            tLastWrite = tNow;
+            if (iNext == bytes.size() && pSent) {
+                timespec ts{};
+                clock_gettime(CLOCK_MONOTONIC, &ts);
+                std::fprintf(pSent, "%d %ld %ld.%09ld %s\n", meter.iPort, iFrame,
+                             static_cast<long>(ts.tv_sec), ts.tv_nsec,
+                             bSpoilt ? "SPOILT" : bLate ? "LATE" : "OK");
+            }
         }
         if (iNext < bytes.size() || !bSpeak || tNow < tNextFrame)
             return true;
@@ -126,23 +148,34 @@ void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options
     if (tNow - tNextFrame > options.dPeriod)
         tNextFrame = tNow;
     dropUnheldInput();
-    Frame frame = encodeFrame(meter.script.displayAt(dElapsed));
     ++iFrame;
-    bool bSpoil[4] = {};
+    Frame frame = encodeFrame(meter.script.displayAt(dElapsed, iFrame));
+    bool bSpoil[SimFault::KINDS] = {};
     for (const SimFault& fault : options.faults)
         bSpoil[fault.kind] = bSpoil[fault.kind] || iFrame % fault.iEvery == 0;
+    // Garbage before the frame, or byte 1 sent twice, leaves the frame's own
+    // 14 bytes intact and in order.
+    bSpoilt = bSpoil[SimFault::DROP] || bSpoil[SimFault::CUT] || bSpoil[SimFault::FOREIGN] ||
+              bSpoil[SimFault::STARTS];
 
+    bLate = false;
     bytes.clear();
     if (bSpoil[SimFault::GARBAGE])
         bytes.insert(bytes.end(), {0x55, 0xAA, 0xFF, 0x3C});
-    bytes.push_back(frame[0]);
-    if (bSpoil[SimFault::REPEAT])
+    if (bSpoil[SimFault::STARTS]) {
+        bytes.insert(bytes.end(), frame.size(), frame[0]);
+    } else {
         bytes.push_back(frame[0]);
-    bytes.insert(bytes.end(), frame.begin() + 1, frame.begin() + 7);
-    if (!bSpoil[SimFault::CUT]) {
-        if (!bSpoil[SimFault::DROP])
-            bytes.push_back(frame[7]);
-        bytes.insert(bytes.end(), frame.begin() + 8, frame.end());
+        if (bSpoil[SimFault::REPEAT])
+            bytes.push_back(frame[0]);
+        bytes.insert(bytes.end(), frame.begin() + 1, frame.begin() + 7);
+        if (!bSpoil[SimFault::CUT]) {
+            if (bSpoil[SimFault::FOREIGN])
+                bytes.push_back(0x7E);
+            else if (!bSpoil[SimFault::DROP])
+                bytes.push_back(frame[7]);
+            bytes.insert(bytes.end(), frame.begin() + 8, frame.end());
+        }
     }
     iNext = 0;
     tNextByte = tNextFrame;
@@ -162,17 +195,20 @@ void SimPort::dropUnheldInput()
         tcflush(iSlave, TCIFLUSH);
 }
 
-bool SimPort::write(unsigned char byte)
+bool SimPort::write(const unsigned char* pBytes, std::size_t n)
 {
     // The signals are blocked outside the wait, so no write is interrupted.
-    if (::write(iOut, &byte, 1) == 1)
+    ssize_t iWritten = ::write(iOut, pBytes, n);
+    if (iWritten == static_cast<ssize_t>(n))
         return true;
-    if (errno != EAGAIN && errno != EWOULDBLOCK)
+    if (iWritten < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
         return false;
     if (iSlave < 0)
-        return true;  // a device that does not keep up loses the byte
+        return true;  // a device that does not keep up loses the bytes
     // Nobody has read for a long time: drop the stale input, as an overrun
     // would, so a reader that comes later starts with current frames.
+    std::size_t iDone = iWritten > 0 ? static_cast<std::size_t>(iWritten) : 0;
     tcflush(iSlave, TCIFLUSH);
-    return ::write(iOut, &byte, 1) == 1 || errno == EAGAIN || errno == EWOULDBLOCK;
+    return ::write(iOut, pBytes + iDone, n - iDone) >= 0 || errno == EAGAIN ||
+           errno == EWOULDBLOCK;
 }

@@ -3,6 +3,7 @@
 
 #include "simoptions.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,18 +22,22 @@ public:
     bool open(const std::string& sLinkDir, std::string& error);
     const std::string& device() const { return sDevice; }
 
-    void start(double tNow) { tNextFrame = tNow; }
-    // Sends the bytes that are due by tNow. A frame in flight is finished
-    // even when bSpeak is false; a new one starts only while bSpeak holds.
-    // False when writing failed for another reason than a full buffer.
-    bool send(double tNow, double dElapsed, bool bSpeak, const SimOptions& options);
+    // The first frame starts at tFirst.
+    void start(double tFirst) { tNextFrame = tFirst; }
+    // Sends the bytes that are due by tNow, those of one frame in one write.
+    // A frame in flight is finished even when bSpeak is false; a new one
+    // starts only while bSpeak holds. Each finished frame is noted in pSent
+    // (when given). False when writing failed for another reason than a
+    // full buffer.
+    bool send(double tNow, double dElapsed, bool bSpeak, const SimOptions& options,
+              std::FILE* pSent = nullptr);
     // When send has something to do next.
     double nextEvent(bool bSpeak) const;
 
 private:
     void startFrame(double tNow, double dElapsed, const SimOptions& options);
     void dropUnheldInput();
-    bool write(unsigned char byte);
+    bool write(const unsigned char* pBytes, std::size_t n);
 
     SimMeter meter;
     std::string sDevice;
@@ -44,6 +49,12 @@ private:
     double tNextByte = 0;
     double tNextFrame = 0;
     long iFrame = 0;
+    bool bSpoilt = false;
+    // A stalled machine may hold the simulator back in the middle of a
+    // frame; a gap longer than a reader's time-out spoils it as surely as a
+    // lost byte, though the meter did nothing wrong.
+    bool bLate = false;
+    double tLastWrite = 0;
 };
 
 #endif

@@ -59,7 +59,10 @@ bool SimScript::parseStep(const std::string& text, Step& step, std::string& erro
         }
     }
 
-    if (display.compare(0, 5, "ramp:") == 0) {
+    if (display.compare(0, 5, "count") == 0 && (display.size() == 5 || display[5] == ',')) {
+        step.bCount = true;
+        display = "0" + display.substr(5);
+    } else if (display.compare(0, 5, "ramp:") == 0) {
         std::string::size_type comma = display.find(',');
         std::string ramp = display.substr(5, comma == std::string::npos ? comma : comma - 5);
         std::string::size_type colon = ramp.find(':');
@@ -96,12 +99,17 @@ std::string SimScript::rampDigits(const Step& step, long iRound)
     return (iUnits < 0 ? "-" : "") + digits;
 }
 
-Display SimScript::displayAt(double dElapsed) const
+Display SimScript::displayAt(double dElapsed, long iFrame) const
 {
     double dRound = std::floor(dElapsed / dCycle);
     double dInCycle = dElapsed - dRound * dCycle;
     for (const Step& step : steps) {
         if (dInCycle < step.dSeconds || &step == &steps.back()) {
+            if (step.bCount) {
+                Display display = step.display;
+                display.digits = std::to_string(iFrame % (MAX_UNITS + 1));
+                return display;
+            }
             if (!step.bRamp)
                 return step.display;
             Display display = step.display;

@@ -11,19 +11,23 @@
 // and then again from the first. The digits of a step may be a ramp,
 // "ramp:START:STEP": it shows START the first time the step comes up and one
 // STEP more on each further round, keeping START's decimals, and starts over
-// at START when the next value would not fit the four places.
+// at START when the next value would not fit the four places. The digits
+// "count" show the number of the frame (1, 2, 3, ... after 9999 again 0),
+// so that a gap in a logged column is a frame that was lost.
 class SimScript {
 public:
     // False with a message in error when text is not a script.
     bool parse(const std::string& text, std::string& error);
-    // The display shown dElapsed seconds after the start.
-    Display displayAt(double dElapsed) const;
+    // The display shown dElapsed seconds after the start, in the meter's
+    // frame number iFrame (counted from 1).
+    Display displayAt(double dElapsed, long iFrame = 0) const;
 
 private:
     struct Step {
         Display display;
         double dSeconds = 1.0;
         bool bRamp = false;
+        bool bCount = false;
         long iStartUnits = 0;  // ramp values in units of the last decimal
         long iStepUnits = 0;
         int iDecimals = 0;

@@ -66,6 +66,53 @@ TEST_F(ComPortTransfer, EveryByteValueArrivesUnchanged)
     EXPECT_TRUE(pty.receive(50).empty()) << "received bytes were echoed";
 }
 
+TEST_F(ComPortTransfer, WaitingBytesAreTakenAtOnceAndHandedOutOneByOne)
+{
+    const std::vector<unsigned char> sent = {0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    pty.send(sent);
+    awaitReceived(5);
+    EXPECT_EQ(com.queued(), 0);
+    ASSERT_EQ(com.readByte(), sent[0]);
+    // One read took them all: the terminal holds none, the port the rest.
+    int iWaiting = -1;
+    ASSERT_EQ(ioctl(pty.slave(), FIONREAD, &iWaiting), 0);
+    EXPECT_EQ(iWaiting, 0);
+    EXPECT_EQ(com.queued(), 4);
+    // Bytes that arrive meanwhile queue behind those already taken.
+    pty.send({0x6F});
+    awaitReceived(1);
+    for (size_t i = 1; i < sent.size(); ++i) {
+        EXPECT_EQ(com.readByte(), sent[i]);
+        EXPECT_EQ(com.getComError(), ComPort::NO_ERROR);
+    }
+    EXPECT_EQ(com.queued(), 0);
+    EXPECT_EQ(com.readByte(), 0x6F);
+    EXPECT_EQ(com.readByte(), 0);
+    EXPECT_EQ(com.getComError(), ComPort::NO_ERROR);
+}
+
+TEST_F(ComPortTransfer, BytesTakenBeforeAHangUpComeFirst)
+{
+    pty.send({0x11, 0x22, 0x33});
+    awaitReceived(3);
+    ASSERT_EQ(com.readByte(), 0x11);
+    pty.hangUp();
+    EXPECT_EQ(com.readByte(), 0x22);
+    EXPECT_EQ(com.readByte(), 0x33);
+    EXPECT_EQ(com.getComError(), ComPort::NO_ERROR);
+    EXPECT_EQ(com.readByte(), 0);
+    EXPECT_EQ(com.getComError(), ComPort::READBYTE_FAILED);
+}
+
+TEST_F(ComPortTransfer, CloseDropsWhatWasNotHandedOut)
+{
+    pty.send({0x11, 0x22});
+    awaitReceived(2);
+    ASSERT_EQ(com.readByte(), 0x11);
+    com.close();
+    EXPECT_EQ(com.queued(), 0);
+}
+
 TEST_F(ComPortTransfer, EveryByteValueIsSentUnchanged)
 {
     const std::vector<unsigned char> sent = everyByteValue();

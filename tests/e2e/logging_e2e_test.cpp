@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -237,6 +240,23 @@ TEST_F(LoggingE2e, FailedLogWriteIsAnError)
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
     EXPECT_EQ(after(console->output(), "Log-Datei: /dev/full\n" + STARS),
               FIXED_HEADER + "\nFehler beim Schreiben in Log-Datei\n");
+}
+
+TEST_F(LoggingE2e, LogFolderRemovedDuringTheRunIsAnError)
+{
+    startMeters(METERS_3_7);
+    const std::string sFolder = work.path() + "/logs";
+    ASSERT_EQ(mkdir(sFolder.c_str(), 0755), 0);
+    auto console = run(with({"COM3", "COM7", "-i", "0", "-f", "logs/log.txt"}, FIXED_TEMPLATES));
+    ASSERT_TRUE(console->waitFor(fixedLine(2), START_MS)) << console->output();
+    // The program still holds the file: writing to it goes on succeeding.
+    ASSERT_EQ(unlink((sFolder + "/log.txt").c_str()), 0);
+    ASSERT_EQ(rmdir(sFolder.c_str()), 0);
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    const std::string sShown = afterAnnouncement(console->output());
+    const std::string sError = "\nFehler beim Schreiben in Log-Datei\n";
+    ASSERT_GE(sShown.size(), sError.size());
+    EXPECT_EQ(sShown.substr(sShown.size() - sError.size()), sError) << sShown;
 }
 
 TEST_F(LoggingE2e, Utf8ConsoleGetsConvertedTextLogKeepsCodePage850)

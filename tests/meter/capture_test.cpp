@@ -89,8 +89,6 @@ TEST_F(Capture, FindsTheStartAfterStrayBytes)
 TEST_F(Capture, SpoiltFrameKeepsThePreviousResults)
 {
     Bytes missing8 = Bytes(OHMS.begin(), OHMS.begin() + 7) + Bytes(OHMS.begin() + 8, OHMS.end());
-    Bytes repeated1 = OHMS;
-    repeated1.insert(repeated1.begin(), OHMS[0]);
     Bytes zero5 = OHMS;
     zero5[4] = 0x00;
     Bytes foreign10 = OHMS;
@@ -100,7 +98,6 @@ TEST_F(Capture, SpoiltFrameKeepsThePreviousResults)
         Bytes stream;
     } cases[] = {
         {"byte 7 followed by byte 9", missing8},
-        {"byte 1 twice", repeated1},
         {"a 0 in place of byte 5", zero5},
         {"a frame start in place of byte 10", foreign10},
         {"a frame cut after byte 7, then silence", Bytes(OHMS.begin(), OHMS.begin() + 7)},
@@ -115,10 +112,35 @@ TEST_F(Capture, SpoiltFrameKeepsThePreviousResults)
         expectVolts();
         EXPECT_EQ(meter.measuretime(), tCaptured);
 
-        // What is left of the spoilt frame is skipped by the next search.
+        // What is left of the spoilt frame is skipped by the next search;
+        // a frame start among it may cost one more attempt.
         pty.send(VOLTS);
-        EXPECT_TRUE(meter.measure()) << "after " << c.sWhat;
+        bool bCaptured = meter.measure() || meter.measure();
+        EXPECT_TRUE(bCaptured) << "after " << c.sWhat;
         expectVolts();
+    }
+}
+
+TEST_F(Capture, FrameStartThatBreaksAFrameBeginsTheNext)
+{
+    Bytes repeated1 = OHMS;
+    repeated1.insert(repeated1.begin(), OHMS[0]);
+    const struct {
+        const char* sWhat;
+        Bytes stream;
+    } cases[] = {
+        {"byte 1 twice, then the rest of the frame", repeated1},
+        {"a frame cut after byte 7, then a whole frame", Bytes(OHMS.begin(), OHMS.begin() + 7) + OHMS},
+    };
+    for (const auto& c : cases) {
+        pty.send(VOLTS);
+        ASSERT_TRUE(meter.measure());
+        pty.send(c.stream);
+        EXPECT_FALSE(meter.measure()) << c.sWhat;
+        expectVolts();
+        EXPECT_TRUE(meter.measure()) << c.sWhat;
+        EXPECT_DOUBLE_EQ(meter.value(), -56.78) << c.sWhat;
+        EXPECT_STREQ(meter.unit(), "kOhm");
     }
 }
 

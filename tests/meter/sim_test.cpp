@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -239,6 +241,13 @@ TEST(Simulator, SpoilsFramesOnRequest)
              return v;
          }()},
         {"cut:2", prefix},
+        {"foreign:2", [&] {
+             std::vector<unsigned char> v = prefix;
+             v.push_back(0x7E);
+             v.insert(v.end(), suffix.begin(), suffix.end());
+             return v;
+         }()},
+        {"starts:2", std::vector<unsigned char>(14, good[0])},
     };
     for (const auto& c : cases) {
         PortDir ports;
@@ -267,6 +276,66 @@ TEST(Simulator, SpoilsFramesOnRequest)
         EXPECT_EQ(received.size(), 3 * cycle.size()) << c.sFault;
         EXPECT_TRUE(received == cycleFrom(0) || received == cycleFrom(good.size())) << c.sFault;
     }
+}
+
+TEST(Simulator, SpreadCountingMetersNoteEveryFrame)
+{
+    PortDir ports;
+    const std::string sSent = ports.path() + "/sent.txt";
+    SimProcess sim({"--link", ports.path(), "--rate", "max", "--spread", "--sent", sSent,
+                    "--fault", "drop:3", "--meter", "3-5=count,V"});
+    std::map<int, std::string> devices = sim.waitReady();
+    EXPECT_EQ(devices.size(), 3u);
+    ComPortGuard four(4);
+    ASSERT_TRUE(four.bOpen) << four.port.getComErrorString();
+    Dt9062 meter;
+    meter.connect(four.port);
+    std::vector<long> shown;
+    double tEnd = monotonicMs() + 3000;
+    while (shown.size() < 6 && monotonicMs() < tEnd) {
+        if (meter.measure())
+            shown.push_back(std::lround(meter.value()));
+    }
+    EXPECT_EQ(sim.stop(), 0);
+
+    // Each frame shows its number; every third one lost its byte 8.
+    ASSERT_EQ(shown.size(), 6u);
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_NE(shown[i] % 3, 0) << shown[i];
+        EXPECT_EQ(shown[i] - shown[i - 1], shown[i - 1] % 3 == 2 ? 2 : 1) << shown[i];
+    }
+
+    std::FILE* pSent = std::fopen(sSent.c_str(), "r");
+    ASSERT_NE(pSent, nullptr);
+    std::map<int, std::vector<double>> times;
+    int iPort = 0;
+    long iFrame = 0;
+    double tSent = 0;
+    char sState[16];
+    while (std::fscanf(pSent, "%d %ld %lf %15s", &iPort, &iFrame, &tSent, sState) == 4) {
+        std::vector<double>& t = times[iPort];
+        EXPECT_EQ(iFrame, static_cast<long>(t.size()) + 1) << "port " << iPort;
+        // LATE only when this machine held the simulator up.
+        if (iFrame % 3 == 0)
+            EXPECT_STREQ(sState, "SPOILT");
+        else
+            EXPECT_TRUE(std::strcmp(sState, "OK") == 0 || std::strcmp(sState, "LATE") == 0) << sState;
+        t.push_back(tSent);
+    }
+    std::fclose(pSent);
+    ASSERT_EQ(times.size(), 3u);
+    // The three meters send a third of a period apart; the median over all
+    // frames, since a loaded machine may wake the simulator late now and then.
+    const double dPeriod = 14.0 / 240.0;
+    auto medianLead = [&](int iPort) {
+        std::vector<double> leads;
+        for (size_t i = 0; i < std::min(times[3].size(), times[iPort].size()); ++i)
+            leads.push_back(times[iPort][i] - times[3][i]);
+        std::sort(leads.begin(), leads.end());
+        return leads.empty() ? 0.0 : leads[leads.size() / 2];
+    };
+    EXPECT_NEAR(medianLead(4), dPeriod / 3, 0.004);
+    EXPECT_NEAR(medianLead(5), 2 * dPeriod / 3, 0.004);
 }
 
 TEST(Simulator, FallsSilentAndSpeaksAgainOnSignal)
@@ -330,6 +399,12 @@ TEST(SimOptions, CommandLines)
         {{"--meter", "3=1", "--fault", "cut:0"}, false, 0},
         {{"--meter", "3=1", "--frobnicate", "x"}, false, 0},
         {{"--meter", "3=1", "--link"}, false, 0},
+        {{"--meter", "1-254=count", "--spread", "--sent", "x"}, true, 0.4},
+        {{"--meter", "3-3=1", "--fault", "foreign", "--fault", "starts:2"}, true, 0.4},
+        {{"--meter", "5-4=1"}, false, 0},
+        {{"--meter", "1-255=1"}, false, 0},
+        {{"--meter", "3-=1"}, false, 0},
+        {{"--meter", "3-5=1", "--meter", "5=1"}, false, 0},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("dt9062sim")};
@@ -362,6 +437,16 @@ TEST(SimOptions, CommandLines)
     ASSERT_EQ(options.faults.size(), 1u);
     EXPECT_EQ(options.faults[0].kind, SimFault::REPEAT);
     EXPECT_EQ(options.faults[0].iEvery, 4);
+
+    SimOptions range;
+    std::vector<char*> rangeArgv = {const_cast<char*>("dt9062sim"), const_cast<char*>("--meter"),
+                                    const_cast<char*>("7-9=count,V")};
+    ASSERT_TRUE(parseSimOptions(static_cast<int>(rangeArgv.size()), rangeArgv.data(), range, error))
+        << error;
+    ASSERT_EQ(range.meters.size(), 3u);
+    EXPECT_EQ(range.meters[0].iPort, 7);
+    EXPECT_EQ(range.meters[2].iPort, 9);
+    EXPECT_FALSE(range.bSpread);
 }
 
 }  // namespace

@@ -52,10 +52,23 @@ TEST(SimScript, RampAdvancesEachRoundAndWraps)
     }
 }
 
+TEST(SimScript, CountShowsTheFrameNumber)
+{
+    SimScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("count,V,DC", error)) << error;
+    for (long iFrame : {1L, 42L, 9999L, 10000L, 10001L}) {
+        Display display = script.displayAt(123.0, iFrame);
+        EXPECT_EQ(display.digits, std::to_string(iFrame % 10000)) << iFrame;
+        EXPECT_EQ(display.unit, "V");
+        EXPECT_EQ(display.current, "DC");
+    }
+}
+
 TEST(SimScript, RefusesBadScripts)
 {
     for (const char* bad : {"1.234@0", "1.234@x", "1.234@", "1.234,Q", "ramp:1.2345:1",
-                            "ramp:1:0.1", "ramp:1", "ramp:x:1", "ramp:10000:1"}) {
+                            "ramp:1:0.1", "ramp:1", "ramp:x:1", "ramp:10000:1", "counter", "count:1"}) {
         SimScript script;
         std::string error;
         EXPECT_FALSE(script.parse(bad, error)) << bad;
