@@ -7,9 +7,9 @@
 # seconds (default 600), then gives up with apt's own message.
 set -euo pipefail
 
-packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev g++-mingw-w64-x86-64-posix tzdata locales
-          man-db groff-base binutils
+packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest
+          libbenchmark-dev g++-mingw-w64-x86-64-posix wine wine64 tzdata locales
+          util-linux mount man-db groff-base binutils
           librsvg2-bin)  # rsvg-convert renders tallyvolt-plot's charts in its tests
 missing=()
 for p in "${packages[@]}"; do

@@ -4,85 +4,12 @@
 #include <vector>
 
 #include "options.h"
+#include "optionsoutcome.h"
 #include "runsettings.h"
-
-namespace {
-
-int iHelpShown = 0;
-
-void countHelp()
-{
-    ++iHelpShown;
-}
-
-// A command line as main receives it: writable words, program name first.
-struct Words {
-    explicit Words(const std::vector<std::string>& args) : words(args)
-    {
-        words.insert(words.begin(), "tallyvolt");
-        for (std::string& sWord : words)
-            argv.push_back(&sWord[0]);
-        argv.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(words.size()); }
-
-    std::vector<std::string> words;
-    std::vector<char*> argv;
-};
-
-struct Outcome {
-    CommandRequest request = CommandRequest::RUN;
-    int iHelp = 0;
-    std::vector<std::string> ports;
-    int intervall = 1;
-    bool bChangeOnly = false;
-    bool bSingleLine = false;
-    std::string sFilename;
-    std::string sHeader = DEFAULT_HEADER_FORMAT;
-    std::string sLine = DEFAULT_LINE_FORMAT;
-};
-
-Outcome readWords(const std::vector<std::string>& args)
-{
-    Words line(args);
-    RunSettings settings;
-    Outcome got;
-    iHelpShown = 0;
-    const std::vector<char*> argvBefore = line.argv;
-    const CommandLine read = readCommandLine(line.argc(), line.argv.data(), settings, countHelp);
-    // Read in place: a parser that reorders the words would make the
-    // port words' order depend on the platform.
-    EXPECT_EQ(line.argv, argvBefore);
-    // The silent look for --help and --version finds what the reading does.
-    const CommandRequest info = infoRequest(line.argc(), line.argv.data());
-    EXPECT_EQ(line.argv, argvBefore);
-    EXPECT_EQ(info, read.request == CommandRequest::REJECTED ? CommandRequest::RUN : read.request);
-    got.request = read.request;
-    got.ports = read.portWords;
-    got.iHelp = iHelpShown;
-    got.intervall = settings.intervall;
-    got.bChangeOnly = settings.bChangeOnly;
-    got.bSingleLine = settings.bSingleLine;
-    got.sFilename = settings.sFilenameFormat;
-    got.sHeader = settings.sHeaderFormat;
-    got.sLine = settings.sLineFormat;
-    return got;
-}
-
-}  // namespace
 
 TEST(Options, CommandLinesGiveTheirSettings)
 {
-    struct Case {
-        std::vector<std::string> args;
-        Outcome want;
-    };
-    auto with = [](auto change) {
-        Outcome o;
-        change(o);
-        return o;
-    };
-    const std::vector<Case> cases = {
+    expectOutcomes({
         {{}, Outcome()},
         {{"-cs"}, with([](Outcome& o) { o.bChangeOnly = o.bSingleLine = true; })},
         {{"-s", "-c"}, with([](Outcome& o) { o.bChangeOnly = o.bSingleLine = true; })},
@@ -132,35 +59,8 @@ TEST(Options, CommandLinesGiveTheirSettings)
         {{"-f", "--help", "-h", "--version"},
          with([](Outcome& o) { o.sFilename = "--help"; o.sHeader = "--version"; })},
         {{"--", "--help"}, Outcome()},
-        // Not on Linux: there "/?" is a word like any other.
-        {{"/?"}, Outcome()},
-        // A device path is a port word where it is no option argument.
-        {{"/dev/ttyUSB0", "COM3", "-f", "/dev/ttyUSB1", "-i", "/dev/x", "/dev/ttyACM0"},
-         with([](Outcome& o) {
-             o.ports = {"/dev/ttyUSB0", "COM3", "/dev/ttyACM0"};
-             o.sFilename = "/dev/ttyUSB1";
-             o.intervall = 0;
-         })},
-        {{"-c", "--", "/dev/ttyS1", "-s"},
-         with([](Outcome& o) { o.ports = {"/dev/ttyS1"}; o.bChangeOnly = true; })},
         {{"dev/ttyUSB0", "/devx", "/de"}, Outcome()},
-    };
-    for (const Case& c : cases) {
-        std::string sArgs;
-        for (const std::string& s : c.args)
-            sArgs += " " + s;
-        SCOPED_TRACE("tallyvolt" + sArgs);
-        const Outcome got = readWords(c.args);
-        EXPECT_EQ(got.request, c.want.request);
-        EXPECT_EQ(got.iHelp, c.want.iHelp);
-        EXPECT_EQ(got.ports, c.want.ports);
-        EXPECT_EQ(got.intervall, c.want.intervall);
-        EXPECT_EQ(got.bChangeOnly, c.want.bChangeOnly);
-        EXPECT_EQ(got.bSingleLine, c.want.bSingleLine);
-        EXPECT_EQ(got.sFilename, c.want.sFilename);
-        EXPECT_EQ(got.sHeader, c.want.sHeader);
-        EXPECT_EQ(got.sLine, c.want.sLine);
-    }
+    });
 }
 
 TEST(Options, ArgumentLongerThanItsFieldIsRejectedNamingOptionAndLimit)

@@ -40,9 +40,8 @@ int msLeft(Clock::time_point tEnd)
 
 }  // namespace
 
-ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& sPortDir,
-                       const std::string& sWorkDir, const std::string& sLocale,
-                       const std::string& sTypedAhead, bool bUnprivileged)
+ConsoleRun::ConsoleRun(const ConsoleCommand& command, const std::vector<std::string>& args,
+                       const std::string& sWorkDir, const std::string& sTypedAhead)
 {
     winsize size{};
     size.ws_row = 24;
@@ -60,10 +59,10 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& 
 
     // Everything the child needs is made before fork: after it, only
     // async-signal-safe calls.
-    std::vector<std::string> argStrings{"tallyvolt"};
+    std::vector<std::string> argStrings = command.words;
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings{"TALLYVOLT_PORTS=" + sPortDir, "LC_ALL=" + sLocale,
-                                        "TZ=UTC"};
+    std::vector<std::string> envStrings = command.env;
+    const char* pStdoutFile = command.sStdoutFile.empty() ? nullptr : command.sStdoutFile.c_str();
     std::vector<char*> argv;
     for (std::string& s : argStrings)
         argv.push_back(s.data());
@@ -73,7 +72,7 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& 
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    const bool bDrop = bUnprivileged && geteuid() == 0;
+    const bool bDrop = command.bUnprivileged && geteuid() == 0;
     if (!sTypedAhead.empty())
         type(sTypedAhead);
     pid = fork();
@@ -83,9 +82,15 @@ ConsoleRun::ConsoleRun(const std::vector<std::string>& args, const std::string& 
         if (setsid() < 0 || ioctl(iSlave, TIOCSCTTY, 0) != 0 || dup2(iSlave, 0) < 0
             || dup2(iSlave, 1) < 0 || dup2(iSlave, 2) < 0 || chdir(sWorkDir.c_str()) != 0)
             _exit(126);
+        if (pStdoutFile != nullptr) {
+            int fd = open(pStdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0)
+                _exit(126);
+            close(fd);
+        }
         if (bDrop && !dropToNobody())
             _exit(125);
-        execve(TALLYVOLT_BIN, argv.data(), envp.data());
+        execve(command.sFile.c_str(), argv.data(), envp.data());
         _exit(127);
     }
 }
@@ -113,8 +118,14 @@ void ConsoleRun::readConsole(int timeoutMs)
 
 bool ConsoleRun::waitFor(const std::string& text, int timeoutMs)
 {
+    return waitUntil([&](const std::string& out) { return out.find(text) != std::string::npos; },
+                     timeoutMs);
+}
+
+bool ConsoleRun::waitUntil(const std::function<bool(const std::string&)>& done, int timeoutMs)
+{
     const auto tEnd = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (sOutput.find(text) == std::string::npos) {
+    while (!done(sOutput)) {
         if (msLeft(tEnd) == 0)
             return false;
         readConsole(msLeft(tEnd));
@@ -188,12 +199,13 @@ void ConsoleRun::setSettings(const termios& tio)
         fail("tcsetattr");
 }
 
-bool unprivilegedUser(std::string& sWhy)
+bool unprivilegedUser(const std::string& sProgram, std::string& sWhy)
 {
     if (geteuid() != 0)
         return true;
     // Root passes every permission check: the program must become nobody,
     // which a container without the right to change users does not allow.
+    const char* pProgram = sProgram.c_str();
     const pid_t child = fork();
     if (child < 0) {
         sWhy = "fork failed";
@@ -203,7 +215,7 @@ bool unprivilegedUser(std::string& sWhy)
         if (!dropToNobody() || geteuid() != NOBODY)
             _exit(1);
         // A build tree in a folder closed to others cannot be run from.
-        _exit(access(TALLYVOLT_BIN, X_OK) == 0 ? 0 : 2);
+        _exit(access(pProgram, X_OK) == 0 ? 0 : 2);
     }
     int iStatus = 0;
     if (waitpid(child, &iStatus, 0) != child || !WIFEXITED(iStatus)) {
@@ -214,7 +226,7 @@ bool unprivilegedUser(std::string& sWhy)
     case 0:
         return true;
     case 2:
-        sWhy = std::string("the user nobody may not run ") + TALLYVOLT_BIN;
+        sWhy = "the user nobody may not run " + sProgram;
         return false;
     default:
         sWhy = "running as root, and a child cannot become the user nobody";

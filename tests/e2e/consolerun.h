@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,26 @@
 //
 // Output processing keeps everything but ONLCR, so what the test reads is
 // exactly the bytes the program wrote ("\n" stays "\n").
+
+// How the program is started.
+struct ConsoleCommand {
+    std::string sFile;               // the file executed
+    std::vector<std::string> words;  // argv[0] and what precedes the arguments
+    std::vector<std::string> env;    // the whole environment
+    // A file in the working directory that takes standard output instead
+    // of the console; empty for none.
+    std::string sStdoutFile;
+    // A test run as root starts the program as the user nobody (see
+    // unprivilegedUser); other users are unprivileged already.
+    bool bUnprivileged = false;
+};
+
 class ConsoleRun {
 public:
-    // Starts the program with args (argv[0] excluded) in workDir. The
-    // environment is exactly TALLYVOLT_PORTS=portDir, LC_ALL=locale, TZ=UTC.
-    // typedAhead is typed before the program starts. bUnprivileged: a test
-    // run as root starts the program as the user nobody (see
-    // unprivilegedUser); other users are unprivileged already.
-    ConsoleRun(const std::vector<std::string>& args, const std::string& sPortDir,
-               const std::string& sWorkDir, const std::string& sLocale = "C",
-               const std::string& sTypedAhead = "", bool bUnprivileged = false);
+    // Starts the command with args after its words, in workDir. typedAhead
+    // is typed before the program starts.
+    ConsoleRun(const ConsoleCommand& command, const std::vector<std::string>& args,
+               const std::string& sWorkDir, const std::string& sTypedAhead = "");
     // Kills the program if it still runs.
     ~ConsoleRun();
     ConsoleRun(const ConsoleRun&) = delete;
@@ -33,11 +44,15 @@ public:
     // Reads the console until its whole output holds text, at most
     // timeoutMs; true when it does.
     bool waitFor(const std::string& text, int timeoutMs);
+    // The same for any test of the whole output.
+    bool waitUntil(const std::function<bool(const std::string&)>& done, int timeoutMs);
     // Everything the program has written to the console so far.
     const std::string& output() const { return sOutput; }
     // Keys typed on the keyboard.
     void type(const std::string& keys);
     void signal(int sig);
+    // The process started; it leads the console's session.
+    pid_t processId() const { return pid; }
     // Waits for the end of the program, reading the console meanwhile;
     // the wait status, or -1 when it still runs after timeoutMs.
     int waitExit(int timeoutMs);
@@ -61,9 +76,9 @@ private:
     std::string sOutput;
 };
 
-// Whether a program started by ConsoleRun with bUnprivileged is kept out
-// of files that only their owner may use; if not, sWhy says why.
-bool unprivilegedUser(std::string& sWhy);
+// Whether the program sProgram, started by ConsoleRun with bUnprivileged, is
+// kept out of files that only their owner may use; if not, sWhy says why.
+bool unprivilegedUser(const std::string& sProgram, std::string& sWhy);
 
 // The terminal settings that matter for a console, compared field by field.
 bool sameSettings(const termios& a, const termios& b);

@@ -22,7 +22,7 @@ const std::string IN_USE = "Der Port wird von einem anderen Programm benutzt.";
 #define SKIP_UNLESS_UNPRIVILEGED()                      \
     do {                                                \
         std::string sWhy;                               \
-        if (!unprivilegedUser(sWhy))                    \
+        if (!unprivilegedUser(TALLYVOLT_BIN, sWhy))     \
             GTEST_SKIP() << "no unprivileged run: " << sWhy; \
     } while (0)
 

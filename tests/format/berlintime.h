@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include "testzone.h"
 
 // Runs each test in Berlin's time zone: one hour off UTC in winter, two in
 // summer, so that a mix-up of universal and local time, or a missed change
@@ -15,26 +16,19 @@ class BerlinTime : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* sOld = std::getenv("TZ");
-        bHadZone = sOld != nullptr;
-        if (bHadZone)
-            sOldZone = sOld;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
+        std::string sWhy;
+        bZoneSet = useBerlinZone(sWhy);
+        ASSERT_TRUE(bZoneSet) << sWhy;
     }
 
     void TearDown() override
     {
-        if (bHadZone)
-            setenv("TZ", sOldZone.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
+        if (bZoneSet)
+            restoreZone();
     }
 
 private:
-    bool bHadZone = false;
-    std::string sOldZone;
+    bool bZoneSet = false;
 };
 
 // Instants of the tests, in seconds since 1970 UTC.

@@ -7,55 +7,12 @@
 #include <string>
 
 #include "apperror.h"
-#include "berlintime.h"
-#include "comport.h"
 #include "frameencoder.h"
-#include "ptypair.h"
+#include "linetemplatefixture.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-time_t tClock;
-time_t fixedClock()
-{
-    return tClock;
-}
-
-// Meters that show what a test gives them; tags outside a block refer to
-// the first one added. Every expansion runs on 5 March 2024 at 9:05:07.
-class LineTemplateTest : public BerlinTime {
-protected:
-    void SetUp() override
-    {
-        BerlinTime::SetUp();
-        tClock = MARCH_5_2024_090507;
-    }
-
-    Dt9062& addMeter(const Display& display)
-    {
-        meters.emplace_back();
-        Dt9062& meter = meters.back();
-        Frame frame = encodeFrame(display);
-        EXPECT_TRUE(meter.setFrame(frame.data()));
-        meter.setStarttime(tClock - 65);
-        meterList.push_back(&meter);
-        return meter;
-    }
-
-    // The whole output, NULs included.
-    std::string expand(const char* pTemplate, bool* pbReachedEnd = nullptr)
-    {
-        std::ostringstream ss;
-        bool bReachedEnd = parseLine(ss, pTemplate, meterList.begin(), meterList.end(), fixedClock);
-        if (pbReachedEnd != nullptr)
-            *pbReachedEnd = bReachedEnd;
-        return ss.str();
-    }
-
-    std::list<Dt9062> meters;
-    Dt9062List meterList;
-};
 
 struct ExpansionCase {
     const char* pTemplate;
@@ -228,42 +185,6 @@ TEST_F(LineTemplateTest, EachTimeTagReadsTheClock)
     parseLine(ss, "#t #e #d(yymmdd) #t", meterList.begin(), meterList.end(), ticking);
     EXPECT_EQ(ss.str(), "09:05:07 00:01:06 240305 09:05:10\0"s);
     EXPECT_EQ(iCalls, 4);
-}
-
-// The built-in templates over two meters on ports 3 and 5, as start-up and
-// the measurement loop use them: the data line goes again and again into
-// one stream, rewound before each line.
-TEST_F(LineTemplateTest, ExpandsTheDefaultHeaderAndDataLine)
-{
-    PortDir portDir;
-    PtyPair pty3;
-    PtyPair pty5;
-    portDir.link(3, pty3.slavePath());
-    portDir.link(5, pty5.slavePath());
-    ComPort port3;
-    ComPort port5;
-    ASSERT_TRUE(port3.open(3));
-    ASSERT_TRUE(port5.open(5));
-    addMeter({"1.5", "V", "DC", ""}).connect(port3);
-    addMeter({"0.154", "A", "DC", ""}).connect(port5);
-
-    EXPECT_EQ(expand("Start am #d um #t Uhr\nNr.\tZeit\t\t{#p [#u]\t}"),
-              "Start am 5.3.2024 um 09:05:07 Uhr\nNr.\tZeit\t\tCOM3 [V]\tCOM5 [A]\t\0"s);
-
-    const char* pLine = "#n\t#e\t{#v(5)\t\t}";
-    std::ostringstream ss;
-    parseLine(ss, pLine, meterList.begin(), meterList.end(), fixedClock);
-    EXPECT_EQ(ss.str(), "1\t00:01:05\t  1.5\t\t0.154\t\t\0"s);
-
-    Frame frame = encodeFrame({"2", "V", "DC", ""});
-    meters.front().setFrame(frame.data());
-    ++tClock;
-    ss.seekp(0);
-    parseLine(ss, pLine, meterList.begin(), meterList.end(), fixedClock);
-    EXPECT_STREQ(ss.str().c_str(), "2\t00:01:06\t    2\t\t0.154\t\t");
-
-    port3.close();
-    port5.close();
 }
 
 } // namespace

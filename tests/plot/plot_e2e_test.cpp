@@ -14,6 +14,7 @@
 #include "plotoptions.h"
 #include "programrun.h"
 #include "ptypair.h"
+#include "tallyvoltcommand.h"
 #include "workdir.h"
 #include "xmlcheck.h"
 
@@ -112,7 +113,7 @@ TEST_P(PlotRun, DrawsTheLogOfASimulatorRun)
     const LogCase& c = GetParam();
     MeterSim meters(ports.path(), c.meters);
     {
-        ConsoleRun console(c.args, ports.path(), work.path());
+        ConsoleRun console(tallyvoltCommand(ports.path()), c.args, work.path());
         console.waitFor("\x01 never shown", LOG_MS);
         console.type("q");
         const int iStatus = console.waitExit(EXIT_MS);

@@ -1,0 +1,14 @@
+#ifndef TALLYVOLT_TEST_TALLYVOLTCOMMAND_H
+#define TALLYVOLT_TEST_TALLYVOLTCOMMAND_H
+
+#include <string>
+
+#include "consolerun.h"
+
+// The Linux program of this build (TALLYVOLT_BIN, defined by the test
+// program that compiles this) as a console runs it: argv[0] "tallyvolt",
+// and exactly TALLYVOLT_PORTS=portDir, LC_ALL=locale, TZ=UTC as its
+// environment.
+ConsoleCommand tallyvoltCommand(const std::string& sPortDir, const std::string& sLocale = "C");
+
+#endif

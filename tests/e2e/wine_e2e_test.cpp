@@ -1,0 +1,291 @@
+// The Windows program under Wine against simulated meters: what a user of
+// the Windows console sees and gets, from the banner to the end of a run.
+// Wine's console host draws on the test's terminal, so the console is
+// judged by what the terminal shows; exact bytes come from standard output
+// in a file and from the log file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "consoletext.h"
+#include "ptypair.h"
+#include "winee2efixture.h"
+
+namespace {
+
+using WineE2e = WineE2eTest;
+
+const std::vector<std::string> METER_5 = {"--rate", "10", "--meter", "5=1.234,V,DC"};
+// The line of stars that ends the announcement, as the terminal shows it.
+const std::string RUN_STARS = "\n" + std::string(53, '*') + "\n";
+
+bool waitForScreen(ConsoleRun& console, const std::string& text, int timeoutMs)
+{
+    return console.waitUntil(
+        [&](const std::string& out) { return screenText(out).find(text) != std::string::npos; },
+        timeoutMs);
+}
+
+// What the terminal shows after the announcement.
+std::string shownInRun(const ConsoleRun& console)
+{
+    return after(screen(console), RUN_STARS);
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string sLine; std::getline(in, sLine);)
+        lines.push_back(sLine);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& sLine : lines)
+        s += (s.empty() ? "" : "\n") + sLine;
+    return s;
+}
+
+// The lines of a file written with Windows line ends, without them.
+std::vector<std::string> crlfLines(const std::string& text)
+{
+    std::string sLf;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            sLf += text[i];
+    return linesOf(sLf);
+}
+
+std::vector<std::string> numbered(int iFirst, int iLast, const std::string& sRest)
+{
+    std::vector<std::string> lines;
+    for (int n = iFirst; n <= iLast; ++n)
+        lines.push_back(std::to_string(n) + sRest);
+    return lines;
+}
+
+bool logHasLines(const WorkDir& work, size_t n)
+{
+    return crlfLines(work.read("log.txt")).size() >= n;
+}
+
+TEST_F(WineE2e, BannerBytesOnStandardOutputAndAMissingPort)
+{
+    std::string sWhy;
+    if (!serverShielded(prefix(), sWhy) && std::filesystem::exists("/dev/ttyS8"))
+        GTEST_SKIP() << "COM9 has no link, so Wine would open /dev/ttyS8: " << sWhy;
+    auto console = run({"COM9"}, "out.txt");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    // Standard output in a file keeps the program's bytes: code page 850,
+    // and a carriage return before every line feed.
+    const std::string sOut = work.read("out.txt");
+    EXPECT_EQ(sOut, crlf(joined(crlfLines(sOut)) + "\n"));
+    const std::string sLf = joined(crlfLines(sOut)) + "\n";
+    EXPECT_EQ(sLf, expectBanner(sLf));
+    // The error goes to standard error, on the console.
+    EXPECT_EQ(screen(*console), "\nCOM9 existiert nicht.");
+}
+
+TEST_F(WineE2e, KeyEndsTheRunAtOnceOptionsStandAnywhere)
+{
+    startMeters(METER_5);
+    // Options before and after the port word; -h - writes no header.
+    auto console = run({"-i", "0", "COM5", "-f", "log.txt", "-h", "-", "-l", "#n #v #u"});
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "1 1.234 V\n2 1.234 V\n3 1.234 V", START_MS))
+        << screen(*console);
+    console->type("k");
+    const double tKey = monotonicMs();
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_LT(monotonicMs() - tKey, 500.0);
+
+    // A UTF-8 terminal shows the German letters in UTF-8.
+    const std::string sScreen = screen(*console);
+    EXPECT_NE(sScreen.find("Datenlogger f\xc3\xbcr Digitalmultimeter"), std::string::npos) << sScreen;
+    EXPECT_NE(sScreen.find("Messung l\xc3\xa4uft, Beenden mit beliebiger Taste\nLog-Datei: log.txt"
+                           + RUN_STARS),
+              std::string::npos)
+        << sScreen;
+    const std::vector<std::string> shown = linesOf(shownInRun(*console));
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown, numbered(1, static_cast<int>(shown.size()), " 1.234 V"));
+    EXPECT_EQ(work.read("log.txt"), crlf(joined(shown) + "\n"));
+}
+
+TEST_F(WineE2e, KeyThatEndsTheRunIsTakenFromTheInput)
+{
+    startMeters(METER_5);
+    // Whatever reads the console next must not get the key: here the
+    // command interpreter's pause, which waits for a key of its own.
+    auto console = runInCmd({"PROGRAM", "COM5", "-h", "-", "-l", "#n", "&", "echo", "Ende", "&",
+                             "pause", "&", "echo", "Weiter"});
+    // Wine's command interpreter has been seen to stall for some 10 s
+    // before it started anything, once, on a loaded machine.
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "1", 3 * START_MS))
+        << console->output().size() << " bytes: " << screen(*console);
+    console->type("k");
+    ASSERT_TRUE(waitForScreen(*console, "\nEnde", EXIT_MS)) << screen(*console);
+    EXPECT_FALSE(waitForScreen(*console, "Weiter", 1000)) << "the key was left for pause";
+    console->type("x");
+    EXPECT_TRUE(waitForScreen(*console, "Weiter", EXIT_MS)) << screen(*console);
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+}
+
+TEST_F(WineE2e, ChangedValuesOnly)
+{
+    // Ten frames a second, the value changing every second.
+    startMeters({"--rate", "10", "--meter", "5=1.5,V,DC@1;2.5,V,DC@1"});
+    auto console = run({"COM5", "-c", "-i", "0", "-f", "log.txt", "-h", "-", "-l", "#v"});
+    ASSERT_TRUE(console->waitUntil([&](const std::string&) { return logHasLines(work, 3); },
+                                   START_MS))
+        << screen(*console);
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
+    ASSERT_GE(logged.size(), 3u);
+    for (size_t i = 0; i < logged.size(); ++i) {
+        EXPECT_TRUE(logged[i] == "1.5" || logged[i] == "2.5") << logged[i];
+        if (i > 0) {
+            EXPECT_NE(logged[i], logged[i - 1]) << "line " << i + 1 << " repeats a value";
+        }
+    }
+    EXPECT_EQ(shownInRun(*console), joined(logged));
+}
+
+TEST_F(WineE2e, SingleLineRedrawsInPlace)
+{
+    startMeters(METER_5);
+    auto console =
+        run({"COM5", "-s", "-i", "0", "-f", "log.txt", "-h", "Kopf", "-l", "Nr. #n(4) #v #u"});
+    ASSERT_TRUE(console->waitUntil([&](const std::string&) { return logHasLines(work, 4); },
+                                   START_MS))
+        << screen(*console);
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    // The log file gets every line, the console keeps the last on one line.
+    const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
+    ASSERT_GE(logged.size(), 4u);
+    EXPECT_EQ(logged.front(), "Kopf");
+    EXPECT_EQ(logged[1], "Nr.    1 1.234 V");
+    EXPECT_EQ(shownInRun(*console), "Kopf\n" + logged.back());
+}
+
+TEST_F(WineE2e, CtrlCEndsTheRunWithTheLogComplete)
+{
+    startMeters(METER_5);
+    auto console = run({"COM5", "-i", "0", "-f", "log.txt", "-h", "Kopf", "-l", "#n"});
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "Kopf\n1\n2", START_MS)) << screen(*console);
+    console->type("\x03");
+    // STATUS_CONTROL_C_EXIT, 0xC000013A: a Unix parent sees its low byte.
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0x3a));
+    const std::string sShown = shownInRun(*console);
+    EXPECT_EQ(sShown.compare(0, 7, "Kopf\n1\n"), 0) << sShown;
+    EXPECT_EQ(work.read("log.txt"), crlf(sShown + "\n"));
+}
+
+// The meter falls silent, or goes with its line (a pseudo-terminal whose
+// other side is closed; Wine reports no hang-up for it).
+struct SilenceCase {
+    const char* sName;
+    bool bGone;
+};
+
+void PrintTo(const SilenceCase& c, std::ostream* os)
+{
+    *os << c.sName;
+}
+
+class MeterFallsSilent : public WineE2eTest, public testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(MeterFallsSilent, TimesOutWithoutSpinning)
+{
+    startMeters(METER_5);
+    auto console = run({"COM5", "-i", "0", "-f", "log.txt", "-h", "-", "-l", "#n"});
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "1\n2", START_MS)) << screen(*console);
+    if (GetParam().bGone)
+        meters.reset();
+    else
+        meters->toggleSilence();
+    const double tSilent = monotonicMs();
+    const double dCpuBefore = sessionCpuSeconds(console->processId());
+    const std::string sError = "Timeout; Keine Messdaten empfangen.";
+    ASSERT_TRUE(waitForScreen(*console, sError, 10000)) << screen(*console);
+    const double dCpu = sessionCpuSeconds(console->processId()) - dCpuBefore;
+    const double dWaited = (monotonicMs() - tSilent) / 1000.0;
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+
+    // More than 5 whole clock seconds after the last frame, which came at
+    // most one frame period (0.1 s) from the silencing, and not much more.
+    EXPECT_GT(dWaited, 4.8);
+    EXPECT_LT(dWaited, 8.0);
+    // Each read of the silent line waits out its time-out; the program and
+    // Wine's console host together spend a fraction of the time.
+    EXPECT_LT(dCpu, 1.0) << "CPU seconds while the meter was silent";
+    const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
+    ASSERT_GE(logged.size(), 2u);
+    EXPECT_EQ(logged, numbered(1, static_cast<int>(logged.size()), ""));
+    // Before the end, the silent meter is named once.
+    EXPECT_EQ(shownInRun(*console),
+              joined(logged)
+                  + "\nCOM5: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n\n"
+                  + sError);
+}
+
+INSTANTIATE_TEST_SUITE_P(WineE2e, MeterFallsSilent,
+                         testing::Values(SilenceCase{"Silent", false}, SilenceCase{"Gone", true}),
+                         [](const testing::TestParamInfo<SilenceCase>& info) {
+                             return info.param.sName;
+                         });
+
+TEST_F(WineE2e, UnknownOptionShowsTheHelpBesideTheProgramAndWaits)
+{
+    startMeters(METER_5);
+    // Only the copy beside the program is there to be found.
+    std::filesystem::remove(work.path() + "/tallyvolthelp.txt");
+    const std::string sHelpFile =
+        std::filesystem::path(TALLYVOLT_EXE).parent_path().string() + "/tallyvolthelp.txt";
+    std::vector<std::string> help;
+    for (const std::string& sLine : linesOf(cp850ToUtf8(readFile(sHelpFile))))
+        help.push_back(sLine.substr(0, sLine.find_last_not_of(" \r") + 1));
+    ASSERT_GE(help.size(), 10u) << sHelpFile;
+
+    auto console = run({"-x", "COM5", "-h", "-", "-l", "#n"});
+    ASSERT_TRUE(waitForScreen(*console, joined(help), START_MS)) << screen(*console);
+    // The pause waits for its key, and nothing is searched meanwhile.
+    EXPECT_FALSE(waitForScreen(*console, "Suche DT-9062", 500)) << screen(*console);
+    console->type(" ");
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "1", START_MS)) << screen(*console);
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_FALSE(work.has("tallyvolthelp.txt"));
+}
+
+TEST_F(WineE2e, FullSearchFindsTheMetersInPortOrder)
+{
+    // Every port from COM1 on is opened: only where no serial device of
+    // the machine can be reached, neither by the server nor by the program.
+    std::string sWhy;
+    if (!serverShielded(prefix(), sWhy))
+        GTEST_SKIP() << "no search of every port: " << sWhy;
+    if (std::system(SERIALSHIELD_SH " true") != 0)
+        GTEST_SKIP() << "no search of every port: tools/serialshield.sh cannot shield the program";
+    startMeters({"--rate", "10", "--meter", "7=-0.5,mV,AC,hold", "--meter", "5=1.234,V,DC"});
+    ASSERT_TRUE(noRealDeviceLinked(dosDevices(), sWhy)) << sWhy;
+
+    auto console = runShielded({"-h", "-", "-l", "#n"});
+    ASSERT_TRUE(waitForScreen(*console, "DT-9062 gefunden an COM5, COM7,\n", 30000))
+        << screen(*console);
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "1", START_MS)) << screen(*console);
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+}
+
+}  // namespace
