@@ -1,0 +1,101 @@
+// The log file's own fate during a run, in the ways Linux allows: a file
+// that is open can be deleted, replaced or lose its folder there.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "apperror.h"
+#include "scriptedloop.h"
+#include "streamcapture.h"
+
+// A log file that is deleted, replaced or loses its folder during the run
+// still takes every write; the loop must notice that its lines go nowhere.
+TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
+{
+    const struct {
+        const char* sCase;
+        void (*vanish)(const std::string& sDir, const std::string& sFile);
+    } cases[] = {
+        {"deleted", [](const std::string&, const std::string& sFile) { unlink(sFile.c_str()); }},
+        {"replaced",
+         [](const std::string& sDir, const std::string& sFile) {
+             std::ofstream(sDir + "/other") << "x";
+             rename((sDir + "/other").c_str(), sFile.c_str());
+         }},
+        {"folder removed",
+         [](const std::string& sDir, const std::string& sFile) {
+             unlink(sFile.c_str());
+             rmdir(sDir.c_str());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sCase);
+        char sDir[] = "/tmp/tallyvolt-logXXXXXX";
+        ASSERT_NE(mkdtemp(sDir), nullptr);
+        const std::string sFile = std::string(sDir) + "/log.txt";
+        std::ofstream file(sFile);
+        ASSERT_TRUE(file.is_open());
+        RunSettings fileSettings;
+        std::strcpy(fileSettings.sLineFormat, "{#v(.1)}");
+        fileSettings.bFileoutput = true;
+        std::strcpy(fileSettings.sFilenameBuffer, sFile.c_str());
+        meters.clear();
+        dt9062list.clear();
+        addMeters({"0.0"});
+        script = {{T0, {"1.5"}}, {T0 + 1, {"2.5"}}, {T0 + 2, {"3.5"}}};
+        iPass = 0;
+        tClock = T0;
+        const std::string sVanish = sDir;
+        LoopHooks hooks = scriptHooks();
+        auto stop = hooks.stopRequested;
+        hooks.stopRequested = [&, stop] {
+            if (iPass == 1)
+                c.vanish(sVanish, sFile);
+            return stop();
+        };
+        StreamCapture console(std::cout);
+        MeasureLoop loop(fileSettings, dt9062list, file, hooks);
+        int iCode = 0;
+        try {
+            loop.run();
+        } catch (const AppCodeError& error) {
+            iCode = error.code();
+        }
+        EXPECT_EQ(iCode, ERR_LOGFILE_WRITE);
+        EXPECT_EQ(console.text(), "1.5\n2.5\n");
+        EXPECT_EQ(iPass, 2u);
+        unlink(sFile.c_str());
+        rmdir(sDir);
+    }
+}
+
+TEST_F(ScriptedLoop, LogFileThatStaysIsWatchedWithoutComplaint)
+{
+    char sDir[] = "/tmp/tallyvolt-logXXXXXX";
+    ASSERT_NE(mkdtemp(sDir), nullptr);
+    const std::string sFile = std::string(sDir) + "/log.txt";
+    std::ofstream file(sFile);
+    settings.bFileoutput = true;
+    std::strcpy(settings.sFilenameBuffer, sFile.c_str());
+    setLineFormat("{#v(.1)}");
+    addMeters({"0.0"});
+    script = {{T0, {"1.5"}}, {T0 + 1, {"2.5"}}};
+    tClock = T0;
+    StreamCapture console(std::cout);
+    MeasureLoop loop(settings, dt9062list, file, scriptHooks());
+    loop.run();
+    file.close();
+    std::ifstream in(sFile);
+    std::string sText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(sText, "1.5\n2.5\n");
+    unlink(sFile.c_str());
+    rmdir(sDir);
+}
+
