@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "comport_posix.h"
+#include "comport_linux.h"
 
 namespace {
 

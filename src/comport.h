@@ -11,7 +11,7 @@
 // in any number; then close. Each object is opened once. Nothing closes a
 // port implicitly: an object destroyed while open leaves the port open.
 //
-// The platform part lives in comport_win32.cpp or comport_posix.cpp (the
+// The platform part lives in comport_win32.cpp or comport_linux.cpp (the
 // capture fuzzer has one that reads from memory); this header includes no
 // system header.
 class ComPort {
@@ -69,6 +69,13 @@ public:
     void flush();
     // Throws away what has been received and not read yet.
     void discardInput();
+
+    // The read and write time-outs: 10 ms for each byte asked for plus
+    // 50 ms, and every call moves one byte, so a call gives up after 60 ms.
+    // A reader learns within that time that a port is silent.
+    static constexpr int TIMEOUT_PER_BYTE_MS = 10;
+    static constexpr int TIMEOUT_CONSTANT_MS = 50;
+    static constexpr int BYTE_TIMEOUT_MS = TIMEOUT_PER_BYTE_MS * 1 + TIMEOUT_CONSTANT_MS;
 
     int getPort() const { return port; }
     bool isOpen() const { return hSerial != -1; }

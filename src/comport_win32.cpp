@@ -13,8 +13,8 @@
 namespace {
 
 // A read that finds nothing queued asks for one byte, so it gives up after
-// 10 * 1 + 50 = 60 ms.
-constexpr DWORD BYTE_TIMEOUT_MS = 10 * 1 + 50;
+// the time-out of one byte.
+constexpr DWORD BYTE_TIMEOUT_MS = ComPort::BYTE_TIMEOUT_MS;
 
 HANDLE handleOf(std::intptr_t hSerial)
 {
@@ -61,11 +61,11 @@ ComPort::ComError applyLine(HANDLE hPort, DCB& dcbSerialParams)
     if (!SetCommState(hPort, &dcbSerialParams))
         return ComPort::SETCOMMSTATE_FAILED;
     COMMTIMEOUTS timeouts = {};
-    timeouts.ReadIntervalTimeout = 50;
-    timeouts.ReadTotalTimeoutConstant = 50;
-    timeouts.ReadTotalTimeoutMultiplier = 10;
-    timeouts.WriteTotalTimeoutConstant = 50;
-    timeouts.WriteTotalTimeoutMultiplier = 10;
+    timeouts.ReadIntervalTimeout = ComPort::TIMEOUT_CONSTANT_MS;
+    timeouts.ReadTotalTimeoutConstant = ComPort::TIMEOUT_CONSTANT_MS;
+    timeouts.ReadTotalTimeoutMultiplier = ComPort::TIMEOUT_PER_BYTE_MS;
+    timeouts.WriteTotalTimeoutConstant = ComPort::TIMEOUT_CONSTANT_MS;
+    timeouts.WriteTotalTimeoutMultiplier = ComPort::TIMEOUT_PER_BYTE_MS;
     if (!SetCommTimeouts(hPort, &timeouts))
         return ComPort::SETCOMMTIMEOUT_FAILED;
     return ComPort::NO_ERROR;
@@ -178,7 +178,7 @@ int ComPort::receive()
         return 0;
     }
     // What is queued comes back at once; with nothing queued, one byte is
-    // asked for, and the time-outs give it 10 * 1 + 50 = 60 ms to come.
+    // asked for, and the time-outs give it BYTE_TIMEOUT_MS to come.
     DWORD n = status.cbInQue;
     if (n < 1)
         n = 1;

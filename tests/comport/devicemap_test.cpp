@@ -1,5 +1,5 @@
 #include "commandline.h"
-#include "comport_posix.h"
+#include "comport_linux.h"
 #include "ptypair.h"
 
 #include <gtest/gtest.h>

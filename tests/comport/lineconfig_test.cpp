@@ -1,4 +1,4 @@
-#include "comport_posix.h"
+#include "comport_linux.h"
 
 #include <gtest/gtest.h>
 

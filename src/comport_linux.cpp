@@ -3,7 +3,7 @@
 // Win32 driver gives the Windows build.
 
 #include "comport.h"
-#include "comport_posix.h"
+#include "comport_linux.h"
 #include "eintr.h"
 
 #include <fcntl.h>
@@ -21,9 +21,9 @@
 
 namespace {
 
-// As the Windows build sets its time-outs: 10 ms per byte plus 50 ms, and
-// every call moves one byte.
-constexpr int BYTE_TIMEOUT_MS = 10 * 1 + 50;
+// The read time-out of the Windows driver, which poll and the sleeps
+// here stand in for.
+constexpr int BYTE_TIMEOUT_MS = ComPort::BYTE_TIMEOUT_MS;
 
 // --- device map ---------------------------------------------------------
 

@@ -1,5 +1,5 @@
-#ifndef TALLYVOLT_COMPORT_POSIX_H
-#define TALLYVOLT_COMPORT_POSIX_H
+#ifndef TALLYVOLT_COMPORT_LINUX_H
+#define TALLYVOLT_COMPORT_LINUX_H
 
 // The parts of the POSIX port layer that need no device, kept apart so that
 // the tests can check them without opening anything.

@@ -1,7 +1,7 @@
 // How a line is written down: the Win32 codes that ComPort::init takes and
 // the syntax of the Windows mode command, turned into termios settings.
 
-#include "comport_posix.h"
+#include "comport_linux.h"
 
 #include <cctype>
 #include <cstring>
