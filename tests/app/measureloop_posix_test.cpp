@@ -62,13 +62,7 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
         };
         StreamCapture console(std::cout);
         MeasureLoop loop(fileSettings, dt9062list, file, hooks);
-        int iCode = 0;
-        try {
-            loop.run();
-        } catch (const AppCodeError& error) {
-            iCode = error.code();
-        }
-        EXPECT_EQ(iCode, ERR_LOGFILE_WRITE);
+        EXPECT_EQ(codeOfRun(loop), ERR_LOGFILE_WRITE);
         EXPECT_EQ(console.text(), "1.5\n2.5\n");
         EXPECT_EQ(iPass, 2u);
         unlink(sFile.c_str());

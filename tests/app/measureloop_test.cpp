@@ -302,13 +302,7 @@ TEST_F(ScriptedLoop, FailingLogWriteEndsTheRunWithWriteError)
     tClock = T0;
     StreamCapture console(std::cout);
     MeasureLoop loop(settings, dt9062list, full, scriptHooks());
-    int iCode = 0;
-    try {
-        loop.run();
-    } catch (const AppCodeError& error) {
-        iCode = error.code();
-    }
-    EXPECT_EQ(iCode, ERR_LOGFILE_WRITE);
+    EXPECT_EQ(codeOfRun(loop), ERR_LOGFILE_WRITE);
     EXPECT_EQ(console.text(), "1.5\n");
     EXPECT_EQ(iPass, 1u);
 }
