@@ -137,13 +137,17 @@ bool keyPressed()
         bContinued = 0;
         applyPollingMode();
     }
-    // Keys typed while the job runs in the background are meant for the
-    // shell.
-    if (!inForeground())
-        return false;
+    // Polling is allowed from the background too, so the foreground is
+    // asked about only when a key waits: the pass then costs one system
+    // call, which is what a meter at its usual few frames a second spends
+    // most of its time on.
     pollfd pfd{iTty, POLLIN, 0};
     // A signal here just means no key yet: the caller checks stopSignal().
     if (::poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0)
+        return false;
+    // Keys typed while the job runs in the background are meant for the
+    // shell.
+    if (!inForeground())
         return false;
     // The key is taken, or the shell would find it on its next prompt. A
     // key that sends a sequence (an arrow, F1) arrives as one burst and
