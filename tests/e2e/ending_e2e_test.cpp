@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2efixture.h"
+#include "tallyvoltcommand.h"
 
 namespace {
 
@@ -164,4 +165,32 @@ TEST_F(EndingE2e, StopLongerThanTheTimeOutGoesOnWithFreshValues)
     ASSERT_FALSE(after.empty());
     EXPECT_GE(after.front(), iAtStop + 6) << console->output();
     EXPECT_EQ(console->output().find("Timeout"), std::string::npos);
+}
+
+// Started with & from a shell with job control, the run is a job of its own
+// process group while the shell keeps the terminal: what is typed then is
+// the shell's next command line, which the run must neither take nor end on.
+TEST_F(EndingE2e, KeysTypedWhileInTheBackgroundAreLeftForTheShell)
+{
+    startMeters(METER_3);
+    ConsoleCommand command = tallyvoltCommand(ports.path());
+    const std::string sProgram = command.sFile;
+    command.sFile = "/bin/sh";
+    command.words = {"sh", "-mc", "\"$0\" \"$@\" & echo $! >job.pid; wait $!", sProgram};
+    ConsoleRun console(command, NUMBERED_RUN, work.path());
+    ASSERT_TRUE(console.waitFor("\n2\n", START_MS)) << console.output();
+
+    console.type("ls\n");
+    // The run goes on: more lines come after the typing.
+    const std::string sTyped = console.output();
+    ASSERT_TRUE(console.waitUntil(
+        [&](const std::string& s) { return s.size() > sTyped.size() + 4; }, START_MS))
+        << console.output();
+    const pid_t job = std::atoi(work.read("job.pid").c_str());
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(kill(job, SIGTERM), 0);
+    EXPECT_TRUE(exitedWith(console.waitExit(EXIT_MS), 128 + SIGTERM));
+    // The job never owned the terminal, so it left the shell's settings be.
+    EXPECT_TRUE(sameSettings(console.settingsNow(), console.settingsBefore()));
+    EXPECT_EQ(console.unreadInput(), "ls\n");
 }
