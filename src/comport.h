@@ -59,6 +59,9 @@ public:
     // Bytes already received and not yet handed out by readByte: that many
     // calls return at once, without asking the system.
     int queued() const { return iReceiveEnd - iReceiveNext; }
+    // Those bytes themselves, oldest first, to look at before taking them;
+    // valid until the next readByte or discardInput.
+    const unsigned char* queuedBytes() const { return receiveBuffer + iReceiveNext; }
     // At 2400 baud a meter sends 240 bytes a second: one read takes in what
     // two seconds bring, so that the capture sees all that has arrived and
     // can take the newest frame of it.

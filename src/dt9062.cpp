@@ -49,20 +49,34 @@ bool Dt9062::measure()
 
     // The newest frame that has arrived counts. A meter that sends faster
     // than the passes come back would otherwise be logged further and
-    // further behind; older frames the port has taken in with it are passed
-    // over, and the bytes of a frame still on its way stay for the next
-    // call. A frame start kept from a spoilt attempt is the next one's first.
-    char newest[FRAME_SIZE];
-    std::memcpy(newest, buffer, FRAME_SIZE);
-    while (pComport->queued() + (iKeptStart != 0 ? 1 : 0) >= FRAME_SIZE) {
-        if (capture())
-            std::memcpy(newest, buffer, FRAME_SIZE);
+    // further behind. Only what the port has taken in already is looked at,
+    // so catching up never waits on the line: older frames there are passed
+    // over, and the bytes after the newest whole one (a frame still on its
+    // way) stay for the next call.
+    const int iEnd = endOfNewestQueuedFrame();
+    if (iEnd > 0) {
+        std::memcpy(buffer, pComport->queuedBytes() + iEnd - FRAME_SIZE, FRAME_SIZE);
+        for (int i = 0; i < iEnd; ++i)
+            pComport->readByte();  // handed out from the port's buffer
     }
-    std::memcpy(buffer, newest, FRAME_SIZE);
 
     tMeasure = time(nullptr);
     decode();
     return true;
+}
+
+int Dt9062::endOfNewestQueuedFrame() const
+{
+    const unsigned char* pQueued = pComport->queuedBytes();
+    // Whole frames cannot overlap: a byte has one position.
+    for (int iStart = pComport->queued() - FRAME_SIZE; iStart >= 0; --iStart) {
+        int i = 0;
+        while (i < FRAME_SIZE && inPlace(pQueued[iStart + i], i + 1))
+            ++i;
+        if (i == FRAME_SIZE)
+            return iStart + FRAME_SIZE;
+    }
+    return 0;
 }
 
 bool Dt9062::capture()

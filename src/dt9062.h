@@ -54,6 +54,9 @@ public:
 private:
     // One frame from the port into buffer, searching for its start first.
     bool capture();
+    // Where the newest whole frame among the bytes the port has queued ends,
+    // counted in those bytes; 0 for none.
+    int endOfNewestQueuedFrame() const;
     static int ziffer(unsigned char byte1, unsigned char byte2);
     void decode();
     void setValue();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <vector>
 
@@ -218,6 +219,22 @@ TEST_F(Capture, SpoiltFrameAmongQueuedOnesIsPassedOver)
     EXPECT_DOUBLE_EQ(meter.value(), 2.0);
     cut = Bytes(TWO.begin(), TWO.begin() + 5);
     pty.send(VOLTS + TWO + cut);
+    ASSERT_TRUE(meter.measure());
+    EXPECT_DOUBLE_EQ(meter.value(), 2.0);
+}
+
+// Catching up looks only at what has arrived: a frame still on its way
+// behind a stray byte is neither waited for nor eaten, so the next call gets
+// it whole.
+TEST_F(Capture, FrameOnItsWayBehindAStrayByteWaitsForTheNextCall)
+{
+    const Bytes TWO = frameOf({"2", "V", "DC", ""});
+    pty.send(VOLTS + Bytes{0x7E} + Bytes(TWO.begin(), TWO.end() - 1));
+    const auto tBefore = std::chrono::steady_clock::now();
+    ASSERT_TRUE(meter.measure());
+    EXPECT_LT(std::chrono::steady_clock::now() - tBefore, std::chrono::milliseconds(40));
+    expectVolts();
+    pty.send(Bytes(TWO.end() - 1, TWO.end()));
     ASSERT_TRUE(meter.measure());
     EXPECT_DOUBLE_EQ(meter.value(), 2.0);
 }
