@@ -1,5 +1,7 @@
 #include "consoletext.h"
 
+#include "consolebuf.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 #include <strings.h>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <streambuf>
 
 namespace {
 
@@ -52,23 +53,14 @@ const Cp850Table& cp850Table()
     return table;
 }
 
-// Unbuffered, so that everything reaches the original buffer in writing
-// order, and sync is passed on: a flush of std::cout (or cerr's tie to it)
-// still pushes text without a line end to the screen.
-class Utf8Buf : public std::streambuf {
+// Code page 850 as UTF-8, into the stream's own buffer. sync is passed on:
+// a flush of std::cout (or cerr's tie to it) still pushes text without a
+// line end to the screen.
+class Utf8Buf : public ConsoleBuf {
 public:
-    Utf8Buf(std::streambuf* target, const Cp850Table& table) : pTarget(target), rTable(table) {}
-    std::streambuf* target() const { return pTarget; }
+    Utf8Buf(std::streambuf* target, const Cp850Table& table) : ConsoleBuf(target), rTable(table) {}
 
 protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-    }
-
     std::streamsize xsputn(const char* s, std::streamsize n) override
     {
         // ASCII runs go out as they are; only the high bytes are replaced.
@@ -96,12 +88,11 @@ protected:
     int sync() override { return pTarget->pubsync(); }
 
 private:
-    std::streambuf* pTarget;
     const Cp850Table& rTable;
 };
 
-std::unique_ptr<Utf8Buf> pOutBuf;
-std::unique_ptr<Utf8Buf> pErrBuf;
+std::unique_ptr<ConsoleBuf> pOutBuf;
+std::unique_ptr<ConsoleBuf> pErrBuf;
 
 // Asks the user's locale for its character set without leaving the
 // program's own locale changed: nothing else here depends on the locale.
@@ -124,10 +115,8 @@ ConsoleText::ConsoleText()
     const Cp850Table& table = cp850Table();
     if (!table.bComplete)
         return;  // iconv without CP850: better raw bytes than wrong letters
-    pOutBuf = std::make_unique<Utf8Buf>(std::cout.rdbuf(), table);
-    pErrBuf = std::make_unique<Utf8Buf>(std::cerr.rdbuf(), table);
-    std::cout.rdbuf(pOutBuf.get());
-    std::cerr.rdbuf(pErrBuf.get());
+    divertStream<Utf8Buf>(std::cout, pOutBuf, table);
+    divertStream<Utf8Buf>(std::cerr, pErrBuf, table);
     bConverting = true;
 }
 
@@ -135,12 +124,8 @@ ConsoleText::~ConsoleText()
 {
     if (!bConverting)
         return;
-    std::cout.flush();
-    std::cerr.flush();
-    std::cout.rdbuf(pOutBuf->target());
-    std::cerr.rdbuf(pErrBuf->target());
-    pOutBuf.reset();
-    pErrBuf.reset();
+    restoreStream(std::cout, pOutBuf);
+    restoreStream(std::cerr, pErrBuf);
 }
 
 std::string cp850ToUtf8(const std::string& text)

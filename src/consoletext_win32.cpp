@@ -1,10 +1,11 @@
 #include "consoletext.h"
 
+#include "consolebuf.h"
+
 #include <windows.h>
 
 #include <iostream>
 #include <memory>
-#include <streambuf>
 
 // The program's texts are code page 850 bytes, but a console shows bytes in
 // whatever code page it has been set to, and some console hosts (Wine's)
@@ -15,22 +16,17 @@
 
 namespace {
 
-// Unbuffered, so that everything reaches the console in writing order: the
-// data line of single-line mode and the spinner show without a line end.
-class ConsoleBuf : public std::streambuf {
+// Code page 850 as UTF-16, written to the console itself.
+class WideConsoleBuf : public ConsoleBuf {
 public:
-    ConsoleBuf(std::streambuf* target, HANDLE hConsole) : pTarget(target), hConsole(hConsole) {}
-    std::streambuf* target() const { return pTarget; }
-
-protected:
-    int_type overflow(int_type c) override
+    WideConsoleBuf(std::streambuf* target, HANDLE hConsole)
+        : ConsoleBuf(target), hConsole(hConsole)
     {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+        // What the stream's own buffer holds must reach the console first.
+        target->pubsync();
     }
 
+protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override
     {
         if (n <= 0)
@@ -54,7 +50,6 @@ protected:
     }
 
 private:
-    std::streambuf* pTarget;
     HANDLE hConsole;
 };
 
@@ -71,23 +66,6 @@ HANDLE consoleOf(DWORD dwStdHandle)
     return h;
 }
 
-void divert(std::ostream& stream, std::unique_ptr<ConsoleBuf>& pBuf, HANDLE hConsole)
-{
-    // Whatever the stream holds must come first.
-    stream.flush();
-    pBuf = std::make_unique<ConsoleBuf>(stream.rdbuf(), hConsole);
-    stream.rdbuf(pBuf.get());
-}
-
-void restore(std::ostream& stream, std::unique_ptr<ConsoleBuf>& pBuf)
-{
-    if (!pBuf)
-        return;
-    stream.flush();
-    stream.rdbuf(pBuf->target());
-    pBuf.reset();
-}
-
 }  // namespace
 
 ConsoleText::ConsoleText()
@@ -95,9 +73,9 @@ ConsoleText::ConsoleText()
     if (pOutBuf || pErrBuf)
         return;
     if (HANDLE hOut = consoleOf(STD_OUTPUT_HANDLE))
-        divert(std::cout, pOutBuf, hOut);
+        divertStream<WideConsoleBuf>(std::cout, pOutBuf, hOut);
     if (HANDLE hErr = consoleOf(STD_ERROR_HANDLE))
-        divert(std::cerr, pErrBuf, hErr);
+        divertStream<WideConsoleBuf>(std::cerr, pErrBuf, hErr);
     bConverting = pOutBuf || pErrBuf;
 }
 
@@ -105,8 +83,8 @@ ConsoleText::~ConsoleText()
 {
     if (!bConverting)
         return;
-    restore(std::cout, pOutBuf);
-    restore(std::cerr, pErrBuf);
+    restoreStream(std::cout, pOutBuf);
+    restoreStream(std::cerr, pErrBuf);
 }
 
 std::string cp850ToUtf8(const std::string& text)

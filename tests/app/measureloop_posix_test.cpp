@@ -8,12 +8,13 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "apperror.h"
+#include "caughterror.h"
 #include "scriptedloop.h"
 #include "streamcapture.h"
+#include "testfiles.h"
 
 // A log file that is deleted, replaced or loses its folder during the run
 // still takes every write; the loop must notice that its lines go nowhere.
@@ -37,9 +38,8 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sCase);
-        char sDir[] = "/tmp/tallyvolt-logXXXXXX";
-        ASSERT_NE(mkdtemp(sDir), nullptr);
-        const std::string sFile = std::string(sDir) + "/log.txt";
+        TempDir dir("log");
+        const std::string sFile = dir.file("log.txt");
         std::ofstream file(sFile);
         ASSERT_TRUE(file.is_open());
         RunSettings fileSettings;
@@ -52,7 +52,7 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
         script = {{T0, {"1.5"}}, {T0 + 1, {"2.5"}}, {T0 + 2, {"3.5"}}};
         iPass = 0;
         tClock = T0;
-        const std::string sVanish = sDir;
+        const std::string sVanish = dir.path();
         LoopHooks hooks = scriptHooks();
         auto stop = hooks.stopRequested;
         hooks.stopRequested = [&, stop] {
@@ -62,19 +62,16 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
         };
         StreamCapture console(std::cout);
         MeasureLoop loop(fileSettings, dt9062list, file, hooks);
-        EXPECT_EQ(codeOfRun(loop), ERR_LOGFILE_WRITE);
+        EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, ERR_LOGFILE_WRITE);
         EXPECT_EQ(console.text(), "1.5\n2.5\n");
         EXPECT_EQ(iPass, 2u);
-        unlink(sFile.c_str());
-        rmdir(sDir);
     }
 }
 
 TEST_F(ScriptedLoop, LogFileThatStaysIsWatchedWithoutComplaint)
 {
-    char sDir[] = "/tmp/tallyvolt-logXXXXXX";
-    ASSERT_NE(mkdtemp(sDir), nullptr);
-    const std::string sFile = std::string(sDir) + "/log.txt";
+    TempDir dir("log");
+    const std::string sFile = dir.file("log.txt");
     std::ofstream file(sFile);
     settings.bFileoutput = true;
     std::strcpy(settings.sFilenameBuffer, sFile.c_str());
@@ -86,10 +83,6 @@ TEST_F(ScriptedLoop, LogFileThatStaysIsWatchedWithoutComplaint)
     MeasureLoop loop(settings, dt9062list, file, scriptHooks());
     loop.run();
     file.close();
-    std::ifstream in(sFile);
-    std::string sText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(sText, "1.5\n2.5\n");
-    unlink(sFile.c_str());
-    rmdir(sDir);
+    EXPECT_EQ(readFile(sFile), "1.5\n2.5\n");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apperror.h"
+#include "caughterror.h"
 #include "scriptedloop.h"
 #include "streamcapture.h"
 
@@ -119,13 +120,7 @@ TEST_F(ScriptedLoop, TimeOutComesAtMoreThanFiveSecondsWithoutAFrame)
         addMeters({"0"});
         setLineFormat("#e");
         settings.bFileoutput = true;
-        int iCode = 0;
-        try {
-            run(c.passes);
-        } catch (const AppCodeError& error) {
-            iCode = error.code();
-        }
-        EXPECT_EQ(iCode, c.bTimeOut ? ERR_TIMEOUT : 0);
+        EXPECT_EQ(catchCode([&] { run(c.passes); }).iCode, c.bTimeOut ? ERR_TIMEOUT : 0);
         EXPECT_EQ(iPass, c.passes.size());
         EXPECT_EQ(out, c.pLog);
         EXPECT_EQ(logfile.str(), c.pLog);
@@ -250,14 +245,10 @@ TEST_F(ScriptedLoop, BadLineTemplateFailsAtTheFirstDueLineBeforeWritingIt)
     addMeters({"0.0"});
     setLineFormat("#v #x(5) rest");
     settings.bFileoutput = true;
-    std::string sError;
-    try {
-        // The silent first pass is not due and expands nothing.
-        run({{T0, {nullptr}}, {T0, {"1.0"}}, {T0 + 1, {"1.0"}}});
-    } catch (const AppTextError& error) {
-        sError = error.text();
-    }
-    EXPECT_EQ(sError, "illegal tag (5) rest");
+    // The silent first pass is not due and expands nothing.
+    EXPECT_EQ(errorText<AppTextError>(
+                  [&] { run({{T0, {nullptr}}, {T0, {"1.0"}}, {T0 + 1, {"1.0"}}}); }),
+              "illegal tag (5) rest");
     EXPECT_EQ(iPass, 2u);
     EXPECT_EQ(out, "");
     EXPECT_EQ(logfile.str(), "");
@@ -302,7 +293,7 @@ TEST_F(ScriptedLoop, FailingLogWriteEndsTheRunWithWriteError)
     tClock = T0;
     StreamCapture console(std::cout);
     MeasureLoop loop(settings, dt9062list, full, scriptHooks());
-    EXPECT_EQ(codeOfRun(loop), ERR_LOGFILE_WRITE);
+    EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, ERR_LOGFILE_WRITE);
     EXPECT_EQ(console.text(), "1.5\n");
     EXPECT_EQ(iPass, 1u);
 }
@@ -315,11 +306,5 @@ TEST(LogLine, WritesTextAndLineEndAndReportsAFailedWrite)
 
     std::ofstream full("/dev/full");
     ASSERT_TRUE(full.is_open());
-    int iCode = 0;
-    try {
-        writeLogLine(full, "a");
-    } catch (const AppCodeError& error) {
-        iCode = error.code();
-    }
-    EXPECT_EQ(iCode, ERR_LOGFILE_WRITE);
+    EXPECT_EQ(catchCode([&] { writeLogLine(full, "a"); }).iCode, ERR_LOGFILE_WRITE);
 }

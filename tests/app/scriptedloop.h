@@ -162,18 +162,6 @@ protected:
 
 using Lines = std::vector<std::string>;
 
-// Runs the loop to its end: 0 when it ended without an error, or the code
-// of the AppCodeError that ended it.
-int codeOfRun(MeasureLoop& loop)
-{
-    try {
-        loop.run();
-    } catch (const AppCodeError& error) {
-        return error.code();
-    }
-    return 0;
-}
-
 }  // namespace
 
 #endif

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "apperror.h"
+#include "caughterror.h"
 #include "comport.h"
 #include "discovery.h"
 #include "frameencoder.h"
@@ -20,54 +20,9 @@
 #include "ptypair.h"
 #include "startup.h"
 #include "streamcapture.h"
+#include "testfiles.h"
 
 namespace {
-
-std::string readFile(const std::string& sPath)
-{
-    std::ifstream in(sPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A temporary folder for log files, removed with what it holds.
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/tallyvolt-log-XXXXXX";
-        if (mkdtemp(tmpl))
-            sPath = tmpl;
-    }
-    ~TempDir()
-    {
-        for (const std::string& sFile : files)
-            unlink(sFile.c_str());
-        rmdir(sPath.c_str());
-    }
-    std::string file(const std::string& sName)
-    {
-        files.push_back(sPath + "/" + sName);
-        return files.back();
-    }
-    const std::string& path() const { return sPath; }
-
-private:
-    std::string sPath;
-    std::vector<std::string> files;
-};
-
-template <typename Error>
-std::string errorText(const std::function<void()>& stage)
-{
-    try {
-        stage();
-    } catch (const Error& error) {
-        return error.text();
-    }
-    return "";
-}
 
 // One meter that has shown a frame, on a port that was never opened.
 struct OneMeter {
@@ -213,13 +168,7 @@ TEST(Startup, NoPortOrNoMeterRaisesItsCode)
         StreamCapture err(std::cerr);
         RunSettings settings;
         Dt9062Set meters;
-        int iCode = 0;
-        try {
-            findMeters(settings, c.words, meters);
-        } catch (const AppCodeError& error) {
-            iCode = error.code();
-        }
-        EXPECT_EQ(iCode, c.iCode);
+        EXPECT_EQ(catchCode([&] { findMeters(settings, c.words, meters); }).iCode, c.iCode);
         EXPECT_EQ(out.text(), c.sOut);
         EXPECT_TRUE(meters.list().empty());
         // The failed probe left the port free.
@@ -259,18 +208,11 @@ TEST(Startup, FruitlessSearchNamesTheRefusedPorts)
         StreamCapture err(std::cerr);
         RunSettings settings;
         Dt9062Set meters;
-        int iCode = 0;
-        std::string sText;
-        try {
-            findMeters(settings, {}, meters);
-        } catch (const AppCodeError& error) {
-            iCode = error.code();
-            sText = error.text();
-        }
+        const CaughtCode caught = catchCode([&] { findMeters(settings, {}, meters); });
         holdFirst.close();
         holdSecond.close();
-        EXPECT_EQ(iCode, c.iCode);
-        EXPECT_EQ(sText, sHeld + sError[c.iCode]);
+        EXPECT_EQ(caught.iCode, c.iCode);
+        EXPECT_EQ(caught.sText, sHeld + sError[c.iCode]);
     }
 }
 
@@ -294,7 +236,7 @@ TEST(Startup, SearchListsTheMetersFoundWithTheirTrailingComma)
 
 TEST(Startup, LogFileIsEmptiedAndGetsTheHeader)
 {
-    TempDir dir;
+    TempDir dir("log");
     const std::string sPath = dir.file("log.txt");
     std::ofstream(sPath) << "old content\n";
 
@@ -330,7 +272,7 @@ TEST(Startup, SuppressedHeaderWritesNothing)
 
 TEST(Startup, StarTakesTheBuiltInFileName)
 {
-    TempDir dir;
+    TempDir dir("log");
     char sOldDir[4096];
     ASSERT_NE(getcwd(sOldDir, sizeof sOldDir), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
@@ -341,7 +283,6 @@ TEST(Startup, StarTakesTheBuiltInFileName)
     std::ofstream logfile;
     openLogfile(settings, one.dt9062list, logfile);
     const std::string sName = settings.sFilenameBuffer;
-    dir.file(sName);
     endRun(settings, logfile);
     ASSERT_EQ(chdir(sOldDir), 0);
 
@@ -355,7 +296,7 @@ TEST(Startup, StarTakesTheBuiltInFileName)
 
 TEST(Startup, LogFileNameMustFitItsBuffer)
 {
-    TempDir dir;
+    TempDir dir("log");
     OneMeter one;
     const std::string sFolder = dir.path() + "/";
     // #t expands to 8 characters: the name grows by 6.
@@ -376,7 +317,6 @@ TEST(Startup, LogFileNameMustFitItsBuffer)
         if (c.bAccepted) {
             EXPECT_EQ(sError, "");
             EXPECT_EQ(std::strlen(settings.sFilenameBuffer), c.iExpanded);
-            dir.file(settings.sFilenameBuffer + sFolder.size());
             endRun(settings, logfile);
         } else {
             EXPECT_EQ(sError, "Name der Log-Datei zu lang (h\x94" "chstens 159 Zeichen).");
@@ -388,7 +328,7 @@ TEST(Startup, LogFileNameMustFitItsBuffer)
 // Below the usual text: the file's name and why it cannot be had.
 TEST(Startup, LogFileThatCannotBeOpenedRaisesCode1WithNameAndReason)
 {
-    TempDir dir;
+    TempDir dir("log");
     const struct {
         std::string sName;
         std::string sReason;
@@ -403,16 +343,10 @@ TEST(Startup, LogFileThatCannotBeOpenedRaisesCode1WithNameAndReason)
         RunSettings settings;
         std::strcpy(settings.sFilenameFormat, c.sName.c_str());
         std::ofstream logfile;
-        int iCode = 0;
-        std::string sText;
-        try {
-            openLogfile(settings, one.dt9062list, logfile);
-        } catch (const AppCodeError& error) {
-            iCode = error.code();
-            sText = error.text();
-        }
-        EXPECT_EQ(iCode, ERR_LOGFILE_OPEN);
-        EXPECT_EQ(sText, "Fehler beim Oeffnen der Log-Datei\n" + c.sName + ": " + c.sReason);
+        const CaughtCode caught =
+            catchCode([&] { openLogfile(settings, one.dt9062list, logfile); });
+        EXPECT_EQ(caught.iCode, ERR_LOGFILE_OPEN);
+        EXPECT_EQ(caught.sText, "Fehler beim Oeffnen der Log-Datei\n" + c.sName + ": " + c.sReason);
         EXPECT_FALSE(settings.bFileoutput);
     }
 }
@@ -455,13 +389,8 @@ TEST(Startup, HeaderThatCannotBeWrittenRaisesCode2)
     std::ofstream logfile;
     StreamCapture out(std::cout);
     openLogfile(settings, one.dt9062list, logfile);
-    int iCode = 0;
-    try {
-        writeHeader(settings, one.dt9062list, logfile);
-    } catch (const AppCodeError& error) {
-        iCode = error.code();
-    }
-    EXPECT_EQ(iCode, ERR_LOGFILE_WRITE);
+    EXPECT_EQ(catchCode([&] { writeHeader(settings, one.dt9062list, logfile); }).iCode,
+              ERR_LOGFILE_WRITE);
     endRun(settings, logfile);
     EXPECT_FALSE(logfile.is_open());
 }

@@ -9,8 +9,9 @@
 
 #include "consolerun.h"
 #include "e2etexts.h"
-#include "metersim.h"
+#include "exitstatus.h"
 #include "ptypair.h"
+#include "simprocess.h"
 #include "workdir.h"
 
 // Each test has its own folder of ports, working directory and meters.

@@ -11,8 +11,9 @@
 
 #include "consolerun.h"
 #include "e2etexts.h"
-#include "metersim.h"
+#include "exitstatus.h"
 #include "screentext.h"
+#include "simprocess.h"
 #include "workdir.h"
 
 // The Windows program under Wine, in the prefix that the test run shares

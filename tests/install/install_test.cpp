@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "consoletext.h"
+#include "exitstatus.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -94,34 +94,6 @@ Ran runProgram(const std::vector<std::string>& args, const std::vector<std::stri
     return ran;
 }
 
-bool exitedWith(int iStatus, int iCode)
-{
-    return iStatus != -1 && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == iCode;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A temporary folder, removed with what it holds.
-struct TempDir {
-    TempDir(const char* pPrefix)
-    {
-        std::string sTemplate = std::string("/tmp/") + pPrefix + "-XXXXXX";
-        if (!mkdtemp(sTemplate.data()))
-            throw std::runtime_error("mkdtemp");
-        path = sTemplate;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
 bool onPath(const char* pProgram)
 {
     return runProgram({"sh", "-c", std::string("command -v ") + pProgram}, {}, "/").iStatus == 0;
@@ -132,9 +104,9 @@ class Installed : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        pPrefix = new TempDir("tallyvolt-prefix");
+        pPrefix = new TempDir("prefix");
         pInstall = new Ran(runProgram(
-            {CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", pPrefix->path.string()}, {},
+            {CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", pPrefix->path()}, {},
             "/"));
     }
     static void TearDownTestSuite()
@@ -147,7 +119,7 @@ protected:
         ASSERT_TRUE(exitedWith(pInstall->iStatus, 0)) << pInstall->sOut << pInstall->sErr;
     }
 
-    static fs::path prefix() { return pPrefix->path; }
+    static fs::path prefix() { return pPrefix->path(); }
     static fs::path manPage() { return prefix() / "share/man/man1/tallyvolt.1"; }
 
     // The manual page as man shows it on a UTF-8 terminal of 80 columns.
@@ -189,24 +161,24 @@ TEST_F(Installed, PutsProgramsHelpAndManualPageInPlace)
 // wherever the build meant to install it.
 TEST_F(Installed, ProgramFindsItsHelpBesideItsBinFolder)
 {
-    TempDir elsewhere("tallyvolt-cwd");
-    TempDir noPorts("tallyvolt-ports");
-    const std::vector<std::string> env = {"LC_ALL=C", "TALLYVOLT_PORTS=" + noPorts.path.string()};
+    TempDir elsewhere("cwd");
+    TempDir noPorts("ports");
+    const std::vector<std::string> env = {"LC_ALL=C", "TALLYVOLT_PORTS=" + noPorts.path()};
     const Ran help = runProgram({(prefix() / "bin/tallyvolt").string(), "--help"}, env,
-                                elsewhere.path.string());
+                                elsewhere.path());
     EXPECT_TRUE(exitedWith(help.iStatus, 0)) << help.sErr;
     EXPECT_EQ(help.sOut, readFile(HELPFILE));
     EXPECT_EQ(help.sErr, "");
 
     const Ran version = runProgram({(prefix() / "bin/tallyvolt").string(), "--version"}, env,
-                                   elsewhere.path.string());
+                                   elsewhere.path());
     EXPECT_TRUE(exitedWith(version.iStatus, 0));
     EXPECT_EQ(version.sOut, "tallyvolt 1.1 (Linux)\n");
     EXPECT_EQ(version.sErr, "");
 
     // The help of an unknown option comes from the same place.
     const Ran unknown = runProgram({(prefix() / "bin/tallyvolt").string(), "-x"}, env,
-                                   elsewhere.path.string());
+                                   elsewhere.path());
     EXPECT_TRUE(exitedWith(unknown.iStatus, 1));
     EXPECT_NE(unknown.sOut.find(readFile(HELPFILE)), std::string::npos);
     EXPECT_EQ(unknown.sErr.find("nicht gefunden"), std::string::npos) << unknown.sErr;

@@ -3,15 +3,12 @@
 #include "frameencoder.h"
 #include "ptypair.h"
 #include "simoptions.h"
+#include "simprocess.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,106 +18,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-// dt9062sim as a child process, ended (and waited for) at the latest when
-// the object goes.
-class SimProcess {
-public:
-    explicit SimProcess(std::vector<std::string> args)
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        args.insert(args.begin(), DT9062SIM);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        int iResult = posix_spawn(&pid, DT9062SIM, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        iOut = fds[0];
-        if (iResult != 0) {
-            pid = -1;
-            throw std::runtime_error("spawn dt9062sim");
-        }
-    }
-    ~SimProcess()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        close(iOut);
-    }
-
-    // The "comN DEVICE" lines up to "ready", as port number -> device.
-    std::map<int, std::string> waitReady()
-    {
-        std::map<int, std::string> devices;
-        std::string line;
-        pollfd pfd{iOut, POLLIN, 0};
-        while (poll(&pfd, 1, 5000) > 0) {
-            char c;
-            if (read(iOut, &c, 1) != 1)
-                break;
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            if (line == "ready")
-                return devices;
-            int iPort = 0;
-            char sDevice[256];
-            if (std::sscanf(line.c_str(), "com%d %255s", &iPort, sDevice) == 2)
-                devices[iPort] = sDevice;
-            line.clear();
-        }
-        ADD_FAILURE() << "dt9062sim did not get ready";
-        return devices;
-    }
-
-    void signal(int iSignal) { kill(pid, iSignal); }
-
-    // The exit status of a simulator that ends by itself, or -1.
-    int waitExit()
-    {
-        for (int i = 0; i < 500; ++i) {
-            int iStatus = 0;
-            if (waitpid(pid, &iStatus, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
-            }
-            usleep(10000);
-        }
-        return -1;
-    }
-
-    // The exit status after SIGTERM, or -1 when it did not end in time.
-    int stop()
-    {
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 200; ++i) {
-            int iStatus = 0;
-            if (waitpid(pid, &iStatus, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
-            }
-            usleep(10000);
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid = -1;
-    int iOut = -1;
-};
 
 bool exists(const std::string& path)
 {

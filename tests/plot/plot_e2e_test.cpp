@@ -10,10 +10,10 @@
 #include <regex>
 
 #include "consolerun.h"
-#include "metersim.h"
 #include "plotoptions.h"
 #include "programrun.h"
 #include "ptypair.h"
+#include "simprocess.h"
 #include "tallyvoltcommand.h"
 #include "workdir.h"
 #include "xmlcheck.h"

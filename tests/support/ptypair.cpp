@@ -2,7 +2,6 @@
 
 #include "eintr.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -89,33 +88,17 @@ void PtyPair::hangUp()
     }
 }
 
-PortDir::PortDir()
+PortDir::PortDir() : dir("ports")
 {
-    char tmpl[] = "/tmp/tallyvolt-ports-XXXXXX";
-    if (!mkdtemp(tmpl))
-        fail("mkdtemp");
-    sPath = tmpl;
     if (const char* old = std::getenv("TALLYVOLT_PORTS")) {
         bHadEnv = true;
         sOldEnv = old;
     }
-    setenv("TALLYVOLT_PORTS", sPath.c_str(), 1);
+    setenv("TALLYVOLT_PORTS", path().c_str(), 1);
 }
 
 PortDir::~PortDir()
 {
-    if (DIR* d = opendir(sPath.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-                continue;
-            // A test may also put an empty folder where a device should be.
-            std::string sEntry = sPath + "/" + e->d_name;
-            if (unlink(sEntry.c_str()) != 0)
-                rmdir(sEntry.c_str());
-        }
-        closedir(d);
-    }
-    rmdir(sPath.c_str());
     if (bHadEnv)
         setenv("TALLYVOLT_PORTS", sOldEnv.c_str(), 1);
     else
@@ -124,7 +107,7 @@ PortDir::~PortDir()
 
 void PortDir::link(int port, const std::string& target)
 {
-    std::string entry = sPath + "/com" + std::to_string(port);
+    std::string entry = dir.file("com" + std::to_string(port));
     unlink(entry.c_str());
     if (symlink(target.c_str(), entry.c_str()) != 0)
         fail("symlink");
@@ -132,7 +115,7 @@ void PortDir::link(int port, const std::string& target)
 
 void PortDir::plainFile(int port)
 {
-    std::string entry = sPath + "/com" + std::to_string(port);
+    std::string entry = dir.file("com" + std::to_string(port));
     int fd = ::open(entry.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0)
         fail("create plain file");

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "testfiles.h"
+
 // A pseudo-terminal standing in for a serial device: the test writes on the
 // master side what a meter would send, the code under test opens the slave
 // by its path. The slave stays open here too, so that bytes written before
@@ -43,13 +45,13 @@ public:
     PortDir(const PortDir&) = delete;
     PortDir& operator=(const PortDir&) = delete;
 
-    const std::string& path() const { return sPath; }
+    const std::string& path() const { return dir.path(); }
     void link(int port, const std::string& target);
     // An entry that is a plain file, not a device.
     void plainFile(int port);
 
 private:
-    std::string sPath;
+    TempDir dir;
     std::string sOldEnv;
     bool bHadEnv = false;
 };

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstring>
 
 const std::string SEARCH = "Suche DT-9062  ";
@@ -95,14 +93,4 @@ std::string untilRun(const std::string& output)
 std::string afterAnnouncement(const std::string& output)
 {
     return after(output, STARS_LINE);
-}
-
-bool exitedWith(int status, int code)
-{
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
-
-bool killedBy(int status, int sig)
-{
-    return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == sig;
 }

@@ -35,7 +35,4 @@ std::string after(const std::string& output, const std::string& marker);
 std::string untilRun(const std::string& output);
 std::string afterAnnouncement(const std::string& output);
 
-bool exitedWith(int status, int code);
-bool killedBy(int status, int sig);
-
 #endif

@@ -5,10 +5,9 @@
 
 #include "consolerun.h"
 
-// The Linux program of this build (TALLYVOLT_BIN, defined by the test
-// program that compiles this) as a console runs it: argv[0] "tallyvolt",
-// and exactly TALLYVOLT_PORTS=portDir, LC_ALL=locale, TZ=UTC as its
-// environment.
+// The Linux program of this build as a console runs it: argv[0]
+// "tallyvolt", and exactly TALLYVOLT_PORTS=portDir, LC_ALL=locale, TZ=UTC
+// as its environment.
 ConsoleCommand tallyvoltCommand(const std::string& sPortDir, const std::string& sLocale = "C");
 
 #endif
