@@ -69,6 +69,11 @@ void ComPort::flush()
 {
 }
 
+// Memory has every byte at once.
+void ComPort::awaitBytes(int)
+{
+}
+
 void ComPort::discardSystemInput()
 {
     iTaken = nLine;
