@@ -69,11 +69,6 @@ void ComPort::flush()
 {
 }
 
-// Memory has every byte at once.
-void ComPort::awaitBytes(int)
-{
-}
-
 void ComPort::discardSystemInput()
 {
     iTaken = nLine;

@@ -62,13 +62,6 @@ public:
     // Those bytes themselves, oldest first, to look at before taking them;
     // valid until the next readByte or discardInput.
     const unsigned char* queuedBytes() const { return receiveBuffer + iReceiveNext; }
-    // Waits until n more bytes can have arrived since the last read, which
-    // took in all that had: they come one after another at the speed init
-    // set (4.2 ms a byte at 2400 baud 8N1), so none of them can be there
-    // sooner. A reader that knows how many are on their way then takes them
-    // with one read instead of waking for each. Returns at once where that
-    // time has passed, and on platforms where the wait would not pay.
-    void awaitBytes(int n);
     // At 2400 baud a meter sends 240 bytes a second: one read takes in what
     // two seconds bring, so that the capture sees all that has arrived and
     // can take the newest frame of it.
@@ -123,11 +116,6 @@ private:
     unsigned char receiveBuffer[RECEIVE_SIZE] = {};
     int iReceiveNext = 0;
     int iReceiveEnd = 0;
-    // For awaitBytes: one byte's time on the line at the speed init set (0
-    // while not known), and when the last read took in what had arrived, on
-    // the platform's steady clock.
-    std::int64_t iByteNs = 0;
-    std::int64_t iReceivedAtNs = 0;
 };
 
 #endif

@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,13 +80,6 @@ bool reached(const timespec& tDeadline)
 void sleepUntil(const timespec& tDeadline)
 {
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tDeadline, nullptr);
-}
-
-std::int64_t monotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // --- sending side -------------------------------------------------------
@@ -287,11 +279,6 @@ bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
         configureLine(static_cast<int>(hSerial), &settings, nullptr, lineBackup, bLineSaved);
     // A setting without a termios form fails without a system error.
     iSystemError = comerror == NO_ERROR ? 0 : (errno != 0 ? errno : EINVAL);
-    if (comerror == NO_ERROR && baudrate > 0) {
-        // Start bit, data bits, parity bit, stop bits (1 stands for 1.5).
-        const int iBits = 1 + bytesize + (parity != 0 ? 1 : 0) + (stopbits == 0 ? 1 : 2);
-        iByteNs = static_cast<std::int64_t>(iBits) * 1000000000 / baudrate;
-    }
     return comerror == NO_ERROR;
 }
 
@@ -322,7 +309,6 @@ int ComPort::receive()
     if (iReady > 0 && (pfd.revents & POLLIN)) {
         // Bytes that arrived before a hang-up are still delivered first.
         ssize_t iBytesRead = ::read(iFd, receiveBuffer, RECEIVE_SIZE);
-        iReceivedAtNs = monotonicNs();
         if (iBytesRead > 0 || (iBytesRead < 0 && (errno == EAGAIN || errno == EINTR))) {
             iSystemError = 0;
             comerror = NO_ERROR;
@@ -337,17 +323,6 @@ int ComPort::receive()
     comerror = READBYTE_FAILED;
     sleepUntil(tDeadline);
     return 0;
-}
-
-void ComPort::awaitBytes(int n)
-{
-    if (iByteNs == 0 || n <= 0)
-        return;
-    const std::int64_t iAt = iReceivedAtNs + iByteNs * n;
-    const timespec tAt{static_cast<time_t>(iAt / 1000000000), static_cast<long>(iAt % 1000000000)};
-    // A signal ends the wait early, as it ends a read's.
-    if (iAt > monotonicNs())
-        sleepUntil(tAt);
 }
 
 bool ComPort::writeByte(unsigned char c)

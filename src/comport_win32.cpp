@@ -198,13 +198,6 @@ int ComPort::receive()
     return static_cast<int>(dwBytesRead);
 }
 
-// ReadFile already waits in the driver for the byte it asks for, and a
-// sleep here would end on the system's timer tick (15.6 ms by default),
-// later than the bytes: the capture reads them as they come instead.
-void ComPort::awaitBytes(int)
-{
-}
-
 bool ComPort::writeByte(unsigned char c)
 {
     const DWORD n = 1;

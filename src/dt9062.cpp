@@ -94,10 +94,6 @@ bool Dt9062::capture()
             return false;
     }
 
-    // The rest of the frame follows at the line's speed: waiting for all of
-    // it before reading on costs one wake-up instead of one a byte.
-    if (pComport->queued() < FRAME_SIZE - 1)
-        pComport->awaitBytes(FRAME_SIZE - 1 - pComport->queued());
     for (int i = 1; i < FRAME_SIZE; ++i) {
         unsigned char byte = pComport->readByte();
         buffer[i] = static_cast<char>(byte);
