@@ -18,9 +18,9 @@ using namespace std::string_literals;
 // The fixture's class is this file's own: its suite needs a name of its own.
 using LineTemplatePortsTest = LineTemplateTest;
 
-// The built-in templates over two meters on ports 3 and 5, as start-up and
-// the measurement loop use them: the data line goes again and again into
-// one stream, rewound before each line.
+// The built-in templates over two meters on ports 3 and 5. A stream that
+// is rewound and written again shows the new line up to its NUL, whatever
+// of a longer line before stays behind it.
 TEST_F(LineTemplatePortsTest, ExpandsTheDefaultHeaderAndDataLine)
 {
     PortDir portDir;
