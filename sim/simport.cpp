@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -28,9 +29,12 @@ void makeRaw(int fd)
     tcsetattr(fd, TCSANOW, &tio);
 }
 
-// Longer than this between two bytes of a frame, and a reader that waits
-// 60 ms for each byte may have given up on the frame.
-constexpr double LATE_GAP = 0.05;
+// A byte that goes out later than this after it was due marks its frame
+// late. Held up this long, the simulator narrows the time in which its
+// frame is the newest one on the line, and with it the chance that a
+// reader taking the newest frame ever sees it; held up 50 ms, a reader
+// waiting 60 ms for each byte may give up on the frame altogether.
+constexpr double LATE_BY = 0.01;
 
 std::string failure(const std::string& action)
 {
@@ -43,7 +47,7 @@ SimPort::SimPort(SimPort&& other) noexcept
     : meter(std::move(other.meter)), sDevice(std::move(other.sDevice)), sLink(std::move(other.sLink)),
       iOut(other.iOut), iSlave(other.iSlave), bytes(std::move(other.bytes)), iNext(other.iNext),
       tNextByte(other.tNextByte), tNextFrame(other.tNextFrame), iFrame(other.iFrame),
-      bSpoilt(other.bSpoilt), bLate(other.bLate), tLastWrite(other.tLastWrite)
+      bSpoilt(other.bSpoilt), bLate(other.bLate)
 {
     other.sLink.clear();
     other.iOut = -1;
@@ -109,17 +113,17 @@ bool SimPort::send(double tNow, double dElapsed, bool bSpeak, const SimOptions& 
 {
     for (;;) {
         std::size_t iDue = iNext;
+        const double tFirstDue = tNextByte;
         while (iDue < bytes.size() && tNextByte <= tNow) {
             ++iDue;
             tNextByte += BYTE_SECONDS;
         }
         if (iDue > iNext) {
-            if (iNext > 0 && tNow - tLastWrite > LATE_GAP)
+            if (tNow - tFirstDue > LATE_BY)
                 bLate = true;
             if (!write(bytes.data() + iNext, iDue - iNext))
                 return false;
             iNext = iDue;
-            tLastWrite = tNow;
             if (iNext == bytes.size() && pSent) {
                 timespec ts{};
                 clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -178,7 +182,9 @@ void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options
         }
     }
     iNext = 0;
-    tNextByte = tNextFrame;
+    // The line carries one byte at a time: a frame that a fault made longer
+    // holds the next one back rather than letting it out in a burst.
+    tNextByte = std::max(tNextFrame, tNextByte);
     tNextFrame += options.dPeriod;
 }
 

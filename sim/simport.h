@@ -50,11 +50,10 @@ private:
     double tNextFrame = 0;
     long iFrame = 0;
     bool bSpoilt = false;
-    // A stalled machine may hold the simulator back in the middle of a
-    // frame; a gap longer than a reader's time-out spoils it as surely as a
-    // lost byte, though the meter did nothing wrong.
+    // A loaded machine may hold the simulator back while it sends a frame,
+    // so that the frame reaches a reader in a burst or with a gap, though
+    // the meter did nothing wrong.
     bool bLate = false;
-    double tLastWrite = 0;
 };
 
 #endif

@@ -178,6 +178,15 @@ double cpuSeconds(pid_t pid)
     return dNs / 1e9;
 }
 
+// Time spent ready to run but waiting for a CPU so far, in seconds.
+double cpuWaitSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double dRunNs = -1, dWaitNs = -1;
+    in >> dRunNs >> dWaitNs;
+    return dWaitNs / 1e9;
+}
+
 // A field of /proc/PID/status in kB, such as VmRSS or VmHWM.
 long statusKb(pid_t pid, const char* sField)
 {
@@ -238,7 +247,7 @@ long statusKb(pid_t pid, const char* sField)
 struct SentFrame {
     double tSent;
     bool bOk;
-    bool bLate;  // intact, but the simulator stalled in the middle of it
+    bool bLate;  // intact, but the simulator was held up while sending it
 };
 
 // port -> frames, frame k at index k - 1
@@ -261,6 +270,22 @@ std::map<int, std::vector<SentFrame>> readSent(const std::string& sPath)
     }
     std::fclose(p);
     return sent;
+}
+
+// How long tallyvolt waited for a CPU between two times, from the samples
+// that enclose them.
+double cpuWaitBetween(const std::vector<std::pair<double, double>>& samples, double tFrom, double tTo)
+{
+    if (samples.empty())
+        return 0;
+    auto after = [](const std::pair<double, double>& sample, double t) { return sample.first < t; };
+    auto itTo = std::lower_bound(samples.begin(), samples.end(), tTo, after);
+    auto itFrom = std::lower_bound(samples.begin(), samples.end(), tFrom, after);
+    if (itFrom != samples.begin())
+        --itFrom;
+    if (itTo == samples.end())
+        --itTo;
+    return itTo->second - itFrom->second;
 }
 
 struct Line {
@@ -452,6 +477,7 @@ int main(int argc, char** argv)
     long iPeakKb = -1;
     std::vector<std::pair<double, long>> rss;
     double tNextRss = 0;
+    std::vector<std::pair<double, double>> cpuWaits;  // (time, tallyvolt's CPU wait so far)
     bool bEnded = false;
     int iStatus = 0;
     double tEnded = -1;
@@ -470,6 +496,7 @@ int main(int argc, char** argv)
             tHangUp = now();
             stopAndWait(sims[0]);
         }
+        cpuWaits.emplace_back(tNow, cpuWaitSeconds(tv.pid));
         if (t0 >= 0 && tNow >= tNextRss) {
             rss.emplace_back(tNow - t0, statusKb(tv.pid, "VmRSS"));
             tNextRss = tNow + 1;
@@ -595,9 +622,14 @@ int main(int argc, char** argv)
             if (f.tSent < t0 || f.tSent > tWindowEnd || !f.bOk)
                 continue;
             auto it = seen.find(static_cast<long>(k));
-            // A frame with a stall inside may be lost without any fault of
-            // tallyvolt's: counted apart.
-            if (f.bLate) {
+            // A frame is the newest from its end to the next one's end, and
+            // the capture keeps the newest: when the simulator sent it or
+            // the one before late, or tallyvolt waited for a CPU in that
+            // time, it may be passed over without any fault of tallyvolt's.
+            // Counted apart.
+            const double tFrom = k >= 2 ? frames[k - 2].tSent : f.tSent - 0.06;
+            const double tTo = k < frames.size() ? frames[k].tSent : f.tSent + 0.06;
+            if (f.bLate || (k >= 2 && frames[k - 2].bLate) || cpuWaitBetween(cpuWaits, tFrom, tTo) > 0.01) {
                 ++nLate;
                 nLateLogged += it != seen.end() ? 1 : 0;
                 continue;
@@ -638,8 +670,8 @@ int main(int argc, char** argv)
                 static_cast<double>(nLogged) / s.nMeters, nMissed);
     std::printf("spoilt frames logged %ld\n", nSpoiltLogged);
     if (nLate > 0)
-        std::printf("not counted above: %ld frames the simulator was held up in for over 50 ms "
-                    "(a loaded machine), %ld of them logged\n", nLate, nLateLogged);
+        std::printf("not counted above: %ld frames that this machine held the simulator or "
+                    "tallyvolt up for over 10 ms around, %ld of them logged\n", nLate, nLateLogged);
     if (!delays.empty())
         std::printf("delay last byte -> line ms: median %.1f, p99 %.1f, max %.1f (%zu frames)\n",
                     percentile(delays, 0.5), percentile(delays, 0.99), percentile(delays, 1.0),
