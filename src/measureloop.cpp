@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -90,11 +91,18 @@ bool MeasureLoop::pass()
     if (tTime > tTimeout)
         throw AppCodeError(ERR_TIMEOUT);
 
+    // A port closed because its line has gone is not read while another
+    // meter's line is up: the read would wait out its time-out in every
+    // pass, and passes longer than a frame pass the other meters' frames
+    // over. With every line gone the reads' waits keep the loop from
+    // spinning until the time-out ends the run.
+    const bool bAnyLineUp = std::any_of(dt9062list.begin(), dt9062list.end(),
+                                        [](const Dt9062* pDt9062) { return !lineGone(*pDt9062); });
     bool bMeasure = false;
     std::size_t i = 0;
     for (Dt9062* pDt9062 : dt9062list) {
         MeterState& state = meterStates[i++];
-        if (!hooks.measure(*pDt9062)) {
+        if ((bAnyLineUp && lineGone(*pDt9062)) || !hooks.measure(*pDt9062)) {
             noteSilence(*pDt9062, state);
             // An adapter pulled and plugged in again comes back under its
             // old name; trying once a second costs next to nothing.
@@ -119,6 +127,12 @@ bool MeasureLoop::pass()
         bMeasure = true;
     }
     return bMeasure;
+}
+
+bool MeasureLoop::lineGone(const Dt9062& meter)
+{
+    const ComPort* pComPort = meter.comport();
+    return pComPort && !pComPort->isOpen();
 }
 
 // The clock ran on while the process stood still: neither the time-out nor

@@ -9,6 +9,7 @@
 
 #include "apperror.h"
 #include "caughterror.h"
+#include "comport.h"
 #include "scriptedloop.h"
 #include "streamcapture.h"
 
@@ -195,6 +196,34 @@ TEST_F(ScriptedLoop, SilentMeterIsNamedOnceAndAgainWhenItReturns)
     EXPECT_EQ(err,
               "COM0: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n"
               "COM0: Messdaten kommen wieder.\n");
+}
+
+// A port closed after its line went (and could not be opened again) would
+// wait out a read's time-out in every pass, longer than a frame: while
+// another meter's line is up it is not read, only tried anew once a second.
+// With every line gone the reads go on, as their waits pace the loop.
+TEST_F(ScriptedLoop, ClosedPortIsNotReadWhileAnotherLineIsUp)
+{
+    ComPort closed;
+    addMeters({"7.0", "0.0"});
+    meters[0]->connect(closed);
+    settings.intervall = 0;
+    setLineFormat("{#v(.1);}");
+    std::vector<Pass> passes;
+    for (time_t t = 0; t <= 2; ++t) {
+        passes.push_back({T0 + t, {"9.0", "1.0"}});
+        passes.push_back({T0 + t, {"9.0", "2.0"}});
+    }
+    run(passes);
+    EXPECT_EQ(iCaptures, static_cast<int>(passes.size()));
+    EXPECT_EQ(lines(), (Lines{"7.0;1.0;", "7.0;2.0;", "7.0;1.0;", "7.0;2.0;", "7.0;1.0;", "7.0;2.0;"}));
+    EXPECT_EQ(reconnects, (std::vector<time_t>{T0 + 1, T0 + 2}));
+
+    meters[1]->connect(closed);
+    iCaptures = 0;
+    iPass = 0;
+    run({{T0, {nullptr, nullptr}}, {T0 + 1, {nullptr, nullptr}}});
+    EXPECT_EQ(iCaptures, 4);
 }
 
 TEST_F(ScriptedLoop, SingleLineModeSaysSilenceOnALineOfItsOwn)
