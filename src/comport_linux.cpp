@@ -21,10 +21,6 @@
 
 namespace {
 
-// The read time-out of the Windows driver, which poll and the sleeps
-// here stand in for.
-constexpr int BYTE_TIMEOUT_MS = ComPort::BYTE_TIMEOUT_MS;
-
 // --- device map ---------------------------------------------------------
 
 // errno values of open() that mean there is no such device, as opposed to
@@ -104,8 +100,8 @@ void drainOutput(int iFd)
     if (iBaudrate <= 0)
         iBaudrate = 50;
     // At most 12 bits a byte: start, 8 data, parity, 2 stop.
-    timespec tDeadline =
-        monotonicAfter(static_cast<long>(iQueued) * 12 * 1000 / iBaudrate + BYTE_TIMEOUT_MS);
+    timespec tDeadline = monotonicAfter(static_cast<long>(iQueued) * 12 * 1000 / iBaudrate +
+                                        ComPort::BYTE_TIMEOUT_MS);
     while (!reached(tDeadline)) {
         if (::ioctl(iFd, TIOCOUTQ, &iQueued) != 0 || iQueued <= 0)
             return;

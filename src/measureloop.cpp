@@ -12,6 +12,17 @@
 #include "keyboard.h"
 #include "statusline.h"
 
+namespace {
+
+// A port closed because its line went and could not be opened again.
+bool lineGone(const Dt9062& meter)
+{
+    const ComPort* pComPort = meter.comport();
+    return pComPort && !pComPort->isOpen();
+}
+
+}  // namespace
+
 LoopHooks::LoopHooks()
     : now(systemClock),
       steady(steadyClock),
@@ -127,12 +138,6 @@ bool MeasureLoop::pass()
         bMeasure = true;
     }
     return bMeasure;
-}
-
-bool MeasureLoop::lineGone(const Dt9062& meter)
-{
-    const ComPort* pComPort = meter.comport();
-    return pComPort && !pComPort->isOpen();
 }
 
 // The clock ran on while the process stood still: neither the time-out nor

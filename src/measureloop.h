@@ -74,7 +74,6 @@ private:
     };
 
     bool pass();
-    static bool lineGone(const Dt9062& meter);
     void resume();
     void noteSilence(Dt9062& meter, MeterState& state);
     void say(const std::string& sText);

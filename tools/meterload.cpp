@@ -169,22 +169,23 @@ int stopAndWait(Child& child, rusage* pUsage = nullptr)
     return iStatus;
 }
 
-// CPU time so far, all threads, user and system, in seconds.
-double cpuSeconds(pid_t pid)
+// The scheduler's account of a process so far, all threads, in seconds.
+struct SchedStat {
+    double dCpu;   // run on a CPU, user and system
+    double dWait;  // ready to run but waiting for a CPU
+};
+
+SchedStat schedStat(pid_t pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    double dNs = -1;
-    in >> dNs;
-    return dNs / 1e9;
+    double dCpuNs = -1, dWaitNs = -1;
+    in >> dCpuNs >> dWaitNs;
+    return {dCpuNs / 1e9, dWaitNs / 1e9};
 }
 
-// Time spent ready to run but waiting for a CPU so far, in seconds.
-double cpuWaitSeconds(pid_t pid)
+double cpuSeconds(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    double dRunNs = -1, dWaitNs = -1;
-    in >> dRunNs >> dWaitNs;
-    return dWaitNs / 1e9;
+    return schedStat(pid).dCpu;
 }
 
 // A field of /proc/PID/status in kB, such as VmRSS or VmHWM.
@@ -274,13 +275,14 @@ std::map<int, std::vector<SentFrame>> readSent(const std::string& sPath)
 
 // How long tallyvolt waited for a CPU between two times, from the samples
 // that enclose them.
-double cpuWaitBetween(const std::vector<std::pair<double, double>>& samples, double tFrom, double tTo)
+using Samples = std::vector<std::pair<double, double>>;  // (time, value)
+double cpuWaitBetween(const Samples& samples, double tFrom, double tTo)
 {
     if (samples.empty())
         return 0;
-    auto after = [](const std::pair<double, double>& sample, double t) { return sample.first < t; };
-    auto itTo = std::lower_bound(samples.begin(), samples.end(), tTo, after);
-    auto itFrom = std::lower_bound(samples.begin(), samples.end(), tFrom, after);
+    auto before = [](const Samples::value_type& sample, double t) { return sample.first < t; };
+    auto itTo = std::lower_bound(samples.begin(), samples.end(), tTo, before);
+    auto itFrom = std::lower_bound(samples.begin(), samples.end(), tFrom, before);
     if (itFrom != samples.begin())
         --itFrom;
     if (itTo == samples.end())
@@ -477,7 +479,7 @@ int main(int argc, char** argv)
     long iPeakKb = -1;
     std::vector<std::pair<double, long>> rss;
     double tNextRss = 0;
-    std::vector<std::pair<double, double>> cpuWaits;  // (time, tallyvolt's CPU wait so far)
+    Samples cpuWaits;  // tallyvolt's CPU wait so far
     bool bEnded = false;
     int iStatus = 0;
     double tEnded = -1;
@@ -496,7 +498,7 @@ int main(int argc, char** argv)
             tHangUp = now();
             stopAndWait(sims[0]);
         }
-        cpuWaits.emplace_back(tNow, cpuWaitSeconds(tv.pid));
+        cpuWaits.emplace_back(tNow, schedStat(tv.pid).dWait);
         if (t0 >= 0 && tNow >= tNextRss) {
             rss.emplace_back(tNow - t0, statusKb(tv.pid, "VmRSS"));
             tNextRss = tNow + 1;
@@ -629,7 +631,9 @@ int main(int argc, char** argv)
             // Counted apart.
             const double tFrom = k >= 2 ? frames[k - 2].tSent : f.tSent - 0.06;
             const double tTo = k < frames.size() ? frames[k].tSent : f.tSent + 0.06;
-            if (f.bLate || (k >= 2 && frames[k - 2].bLate) || cpuWaitBetween(cpuWaits, tFrom, tTo) > 0.01) {
+            const bool bHeldUp = f.bLate || (k >= 2 && frames[k - 2].bLate) ||
+                                 cpuWaitBetween(cpuWaits, tFrom, tTo) > 0.01;
+            if (bHeldUp) {
                 ++nLate;
                 nLateLogged += it != seen.end() ? 1 : 0;
                 continue;
