@@ -30,6 +30,8 @@ std::size_t memoryLineTaken()
     return iTaken;
 }
 
+ComPort::~ComPort() = default;
+
 bool ComPort::open(int _port)
 {
     port = _port;

@@ -22,9 +22,9 @@
 namespace {
 
 // 5 March 2024, 08:05:07 UTC.
-constexpr time_t NOW = 1709625907;
+constexpr Millis NOW = 1709625907000LL;
 
-time_t fixedClock()
+Millis fixedClock()
 {
     return NOW;
 }
@@ -41,7 +41,7 @@ const MeterChoice METERS[10] = {
     {{"0.154", "A", "AC", "Auto"}, 65},
     {{"-12.34", "mV", "DC", "hold"}, 0},
     {{"0L", "MOhm", "", "Auto"}, -5},
-    {{"", "", "", ""}, NOW},
+    {{"", "", "", ""}, NOW / 1000},
     {{"9999", "Hz", "", ""}, 31536000},
     {{"-0.001", "nF", "", "Diode"}, 400000},
     {{"25", "\xF8" "C", "", ""}, 3600},
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Dt9062& meter = meters.back();
         meter.connect(port);
         meter.setFrame(encodeFrame(choice.display).data());
-        meter.setStarttime(NOW - choice.tStartBeforeNow);
+        meter.setStarttime(NOW - choice.tStartBeforeNow * 1000);
         meterList.push_back(&meter);
     }
 
@@ -83,17 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // block of exactly its size, so that a read past its end shows.
     std::unique_ptr<char[]> pTemplate(new char[input.size() + 1]);
     std::memcpy(pTemplate.get(), input.c_str(), input.size() + 1);
-    std::ostringstream ss;
     try {
-        parseLine(ss, pTemplate.get(), meterList.begin(), meterList.end(), fixedClock);
+        const LineTimes times{fixedClock(), fixedClock()};
+        const RenderedLine line =
+            renderLine(pTemplate.get(), meterList.begin(), meterList.end(), times);
+        // Nothing of a template or a reading is a NUL: a text that holds one
+        // carries a marker, not what the line shows.
+        if (line.sText.find('\0') != std::string::npos)
+            std::abort();
+        // Rendering takes no running number for good.
+        for (const Dt9062& meter : meters)
+            if (meter.nextNumber() != 1)
+                std::abort();
     } catch (const AppTextError& error) {
         if (std::strncmp(error.text(), "illegal tag ", 12) != 0)
             std::abort();
-        return 0;
     }
-    // Every finished expansion ends with a NUL.
-    std::string text = ss.str();
-    if (text.empty() || text.back() != '\0')
-        std::abort();
     return 0;
 }

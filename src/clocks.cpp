@@ -2,13 +2,14 @@
 
 #include <chrono>
 
-time_t systemClock()
-{
-    return std::time(nullptr);
-}
-
-time_t steadyClock()
+Millis systemClock()
 {
     using namespace std::chrono;
-    return static_cast<time_t>(duration_cast<seconds>(steady_clock::now().time_since_epoch()).count());
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Millis steadyClock()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }

@@ -1,19 +1,26 @@
 #ifndef TALLYVOLT_CLOCKS_H
 #define TALLYVOLT_CLOCKS_H
 
-#include <ctime>
-
-// Two clocks in whole seconds. The wall clock says what time it is (#t, #d,
+// Two clocks in milliseconds. The wall clock says what time it is (#t, #d,
 // the log file's name) and may jump when it is set or synchronised. The
 // steady clock only ever goes forward at the rate of real time, so what is
-// measured on it (the interval between lines, the time-out, the elapsed
-// time #e, a probe's waiting time) is right across any change of the wall
-// clock.
-using ClockFn = time_t (*)();
+// measured on it (the grid of the lines, the time-out, the elapsed time #e,
+// a probe's waiting time, when a frame arrived) is right across any change
+// of the wall clock.
+using Millis = long long;
+using ClockFn = Millis (*)();
 
-time_t systemClock();
-// Seconds since some fixed moment (the machine's start, say): only
-// differences mean anything.
-time_t steadyClock();
+// Since the epoch.
+Millis systemClock();
+// Since some fixed moment (the machine's start, say): only differences mean
+// anything.
+Millis steadyClock();
+
+// Whole seconds of a time in milliseconds, rounded down also before the
+// epoch or a start, so that a second begins at its own first millisecond.
+inline long long wholeSeconds(Millis t)
+{
+    return t >= 0 ? t / 1000 : -((-t + 999) / 1000);
+}
 
 #endif

@@ -1,6 +1,7 @@
 #ifndef TALLYVOLT_COMPORT_H
 #define TALLYVOLT_COMPORT_H
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,12 @@
 // system header.
 class ComPort {
 public:
+    ComPort() = default;
+    // Frees what cancelWait needs; the port itself stays as it is.
+    ~ComPort();
+    ComPort(const ComPort&) = delete;
+    ComPort& operator=(const ComPort&) = delete;
+
     enum ComError : std::int32_t {
         NO_ERROR = 0,
         COMPORT_NOTEXISTS = 1,
@@ -73,6 +80,20 @@ public:
     // Throws away what has been received and not read yet.
     void discardInput();
 
+    // For a reader in a thread of its own, which takes bytes as they come:
+    // waits at most iTimeoutMs until bytes have arrived and takes what has,
+    // up to iSize, into pBuffer, without waiting for more. Returns the
+    // count; 0 for a silent line (NO_ERROR), a wait that cancelWait() ended,
+    // or a failed read (READBYTE_FAILED with the system's error kept). A
+    // line that has gone, or a port that is closed, answers at once, so the
+    // rest of the time is waited out: a reader over it does not spin. Not
+    // to be mixed with readByte on the same port.
+    int readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs);
+    // From another thread: ends the wait of readAvailable now, and every
+    // later one at once. For stopping the reader; it stays so.
+    void cancelWait();
+    bool waitCancelled() const { return bCancelled; }
+
     // The read and write time-outs: 10 ms for each byte asked for plus
     // 50 ms, and every call moves one byte, so a call gives up after 60 ms.
     // A reader learns within that time that a port is silent.
@@ -114,6 +135,13 @@ private:
     // Platform part of discardInput(): the system's queue.
     void discardSystemInput();
     unsigned char receiveBuffer[RECEIVE_SIZE] = {};
+    std::atomic<bool> bCancelled{false};
+    // What wakes a waiting readAvailable: an eventfd on Linux, the reading
+    // thread on Windows; -1 until the first wait. Kept across a close and
+    // open, which the reader itself does while another thread may cancel.
+    std::atomic<std::intptr_t> hWaitCancel{-1};
+    // Windows: the wait the read time-outs are set for; 0 for readByte's.
+    int iReadWaitMs = 0;
     int iReceiveNext = 0;
     int iReceiveEnd = 0;
 };

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -319,6 +320,76 @@ int ComPort::receive()
     comerror = READBYTE_FAILED;
     sleepUntil(tDeadline);
     return 0;
+}
+
+ComPort::~ComPort()
+{
+    const std::intptr_t hCancel = hWaitCancel.load();
+    if (hCancel >= 0)
+        ::close(static_cast<int>(hCancel));
+}
+
+int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
+{
+    // Made before the flag is looked at: cancelWait sets the flag first and
+    // then wakes whatever it finds, so one of the two is always seen.
+    std::intptr_t hCancel = hWaitCancel.load();
+    if (hCancel < 0) {
+        hCancel = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        hWaitCancel.store(hCancel);
+    }
+    if (bCancelled)
+        return 0;
+    const timespec tDeadline = monotonicAfter(iTimeoutMs);
+    const int iFd = static_cast<int>(hSerial);
+    pollfd pfd[2] = {{static_cast<int>(hCancel), POLLIN, 0}, {iFd, POLLIN, 0}};
+    const nfds_t nFds = iFd >= 0 ? 2 : 1;
+    const int iReady = ::poll(pfd, nFds, iTimeoutMs);
+    if (bCancelled)
+        return 0;
+    // No retry on EINTR: the caller looks at what the signal asked for.
+    if (iFd >= 0 && (iReady == 0 || (iReady < 0 && errno == EINTR))) {
+        iSystemError = 0;
+        comerror = NO_ERROR;
+        return 0;
+    }
+    if (iFd >= 0 && iReady > 0 && (pfd[1].revents & POLLIN)) {
+        // Bytes that arrived before a hang-up are still delivered first.
+        const ssize_t iBytesRead = ::read(iFd, pBuffer, static_cast<size_t>(iSize));
+        if (iBytesRead > 0 || (iBytesRead < 0 && (errno == EAGAIN || errno == EINTR))) {
+            iSystemError = 0;
+            comerror = NO_ERROR;
+            return iBytesRead > 0 ? static_cast<int>(iBytesRead) : 0;
+        }
+        iSystemError = iBytesRead < 0 ? errno : EIO;
+    } else {
+        iSystemError = iFd < 0 ? EBADF : (iReady < 0 ? errno : EIO);
+    }
+    comerror = READBYTE_FAILED;
+    // Hung up, broken or closed: the rest of the time is slept, unless the
+    // reader is stopped meanwhile.
+    for (;;) {
+        timespec tNow{};
+        clock_gettime(CLOCK_MONOTONIC, &tNow);
+        const long lLeftMs = (tDeadline.tv_sec - tNow.tv_sec) * 1000L +
+                             (tDeadline.tv_nsec - tNow.tv_nsec) / 1000000L;
+        if (lLeftMs <= 0 || bCancelled)
+            break;
+        pollfd cancel{static_cast<int>(hCancel), POLLIN, 0};
+        if (::poll(&cancel, 1, static_cast<int>(lLeftMs)) != 0 && errno != EINTR)
+            break;
+    }
+    return 0;
+}
+
+void ComPort::cancelWait()
+{
+    bCancelled = true;
+    const std::intptr_t hCancel = hWaitCancel.load();
+    if (hCancel >= 0) {
+        const eventfd_t one = 1;
+        ::eventfd_write(static_cast<int>(hCancel), one);
+    }
 }
 
 bool ComPort::writeByte(unsigned char c)

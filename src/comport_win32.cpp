@@ -88,6 +88,7 @@ bool ComPort::open(int _port)
     port = _port;
     bLineSaved = false;
     bSent = false;
+    iReadWaitMs = 0;
     iReceiveNext = iReceiveEnd = 0;
     // The \\.\ form also reaches COM10 and above, which the plain name does not.
     std::string sPath = "\\\\.\\COM" + std::to_string(port);
@@ -196,6 +197,82 @@ int ComPort::receive()
     iSystemError = 0;
     comerror = NO_ERROR;
     return static_cast<int>(dwBytesRead);
+}
+
+ComPort::~ComPort()
+{
+    const std::intptr_t hThread = hWaitCancel.load();
+    if (hThread != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(hThread));
+}
+
+int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
+{
+    const ULONGLONG tStart = GetTickCount64();
+    // The reading thread, so that cancelWait can end its read; taken
+    // before the flag is looked at, as cancelWait sets the flag first.
+    if (hWaitCancel.load() == -1) {
+        HANDLE hThread = OpenThread(THREAD_TERMINATE, FALSE, GetCurrentThreadId());
+        if (hThread)
+            hWaitCancel.store(reinterpret_cast<std::intptr_t>(hThread));
+    }
+    auto waitOut = [&] {
+        while (!bCancelled && GetTickCount64() - tStart < static_cast<ULONGLONG>(iTimeoutMs))
+            Sleep(10);
+    };
+    if (bCancelled)
+        return 0;
+    if (hSerial == NO_HANDLE) {
+        iSystemError = ERROR_INVALID_HANDLE;
+        comerror = READBYTE_FAILED;
+        waitOut();
+        return 0;
+    }
+    HANDLE hPort = handleOf(hSerial);
+    // A line whose other end has gone fails this query at once.
+    DWORD dwErrors = 0;
+    COMSTAT status = {};
+    if (!ClearCommError(hPort, &dwErrors, &status)) {
+        iSystemError = static_cast<int>(GetLastError());
+        comerror = READBYTE_FAILED;
+        waitOut();
+        return 0;
+    }
+    // With these time-outs a read returns what is queued at once, else the
+    // first bytes as soon as they come, else nothing after the wait.
+    if (iReadWaitMs != iTimeoutMs) {
+        COMMTIMEOUTS timeouts = {};
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+        timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(iTimeoutMs);
+        timeouts.WriteTotalTimeoutConstant = ComPort::TIMEOUT_CONSTANT_MS;
+        timeouts.WriteTotalTimeoutMultiplier = ComPort::TIMEOUT_PER_BYTE_MS;
+        if (SetCommTimeouts(hPort, &timeouts))
+            iReadWaitMs = iTimeoutMs;
+    }
+    DWORD dwBytesRead = 0;
+    if (!ReadFile(hPort, pBuffer, static_cast<DWORD>(iSize), &dwBytesRead, nullptr)) {
+        const DWORD dwError = GetLastError();
+        if (bCancelled || dwError == ERROR_OPERATION_ABORTED)
+            return 0;
+        iSystemError = static_cast<int>(dwError);
+        comerror = READBYTE_FAILED;
+        waitOut();
+        return 0;
+    }
+    iSystemError = 0;
+    comerror = NO_ERROR;
+    return static_cast<int>(dwBytesRead);
+}
+
+void ComPort::cancelWait()
+{
+    bCancelled = true;
+    if (hSerial != NO_HANDLE)
+        CancelIoEx(handleOf(hSerial), nullptr);
+    const std::intptr_t hThread = hWaitCancel.load();
+    if (hThread != -1)
+        CancelSynchronousIo(reinterpret_cast<HANDLE>(hThread));
 }
 
 bool ComPort::writeByte(unsigned char c)

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int FIRST_PORT = 1;
 constexpr int LAST_PORT = 254;
-constexpr time_t WAITING_TIME = 2;
+constexpr Millis WAITING_TIME_MS = 2000;
 
 }  // namespace
 
@@ -118,7 +118,7 @@ Dt9062* getDt9062Ptr(int i, Dt9062Set& found)
 {
     // Counted from before the open: setting up the port is part of the wait.
     // On the steady clock, so that a clock set during a probe changes nothing.
-    const time_t tTimeout = steadyClock() + WAITING_TIME;
+    const Millis tTimeout = steadyClock() + WAITING_TIME_MS;
 
     auto pComPort = std::make_unique<ComPort>();
     if (!openMeterPort(*pComPort, i))
@@ -139,12 +139,17 @@ Dt9062* getDt9062Ptr(int i, Dt9062Set& found)
 
 void reconnectDt9062(Dt9062& meter)
 {
-    ComPort* pComPort = meter.comport();
-    if (!pComPort || (pComPort->isOpen() && pComPort->getComError() != ComPort::READBYTE_FAILED))
+    if (ComPort* pComPort = meter.comport())
+        reopenMeterPort(*pComPort);
+}
+
+void reopenMeterPort(ComPort& com)
+{
+    if (com.isOpen() && com.getComError() != ComPort::READBYTE_FAILED)
         return;
-    const int iPort = pComPort->getPort();
-    pComPort->close();
-    openMeterPort(*pComPort, iPort);
+    const int iPort = com.getPort();
+    com.close();
+    openMeterPort(com, iPort);
 }
 
 void searchDt9062(Dt9062Set& found)

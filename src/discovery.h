@@ -40,6 +40,8 @@ Dt9062* getDt9062Ptr(int i, Dt9062Set& found);
 // settings, so that the meter is used again once its adapter is back under
 // the same name. Does nothing while the line is up.
 void reconnectDt9062(Dt9062& meter);
+// The same for a port by itself.
+void reopenMeterPort(ComPort& com);
 // A meter for every port 1..254 on which one was found, ascending, added
 // to found.
 void searchDt9062(Dt9062Set& found);

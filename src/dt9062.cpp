@@ -17,8 +17,7 @@ Dt9062::Dt9062()
       // shown earlier (in a log file's name) stays small.
       tStart(steadyClock()),
       tMeasure(0),
-      iNumber(0),
-      iKeptStart(0)
+      iNumber(0)
 {
 }
 
@@ -29,10 +28,9 @@ void Dt9062::connect(ComPort& comport)
 
 namespace {
 
-// Byte n of a frame (counted from 1) carries n in its high nibble.
 bool inPlace(unsigned char byte, int iPosition)
 {
-    return (byte >> 4) == iPosition;
+    return FrameSync::inPlace(byte, iPosition);
 }
 
 }  // namespace
@@ -81,32 +79,24 @@ int Dt9062::endOfNewestQueuedFrame() const
 
 bool Dt9062::capture()
 {
-    int iDropped = 0;
     for (;;) {
-        unsigned char byte = iKeptStart != 0 ? iKeptStart : pComport->readByte();
-        iKeptStart = 0;
-        buffer[0] = static_cast<char>(byte);
-        if (byte == 0)
-            return false;
-        if (inPlace(byte, 1))
-            break;
-        if (++iDropped == MAX_DROPPED)
-            return false;
-    }
-
-    for (int i = 1; i < FRAME_SIZE; ++i) {
-        unsigned char byte = pComport->readByte();
-        buffer[i] = static_cast<char>(byte);
-        // A gap longer than the read time-out, or a lost or foreign byte:
-        // this frame is spoilt, and the next call starts a fresh search,
-        // with this byte when it starts a frame itself.
-        if (byte == 0 || !inPlace(byte, i + 1)) {
-            if (inPlace(byte, 1))
-                iKeptStart = byte;
+        const unsigned char byte = pComport->readByte();
+        // A gap longer than the read time-out spoils a frame half collected.
+        if (byte == 0) {
+            sync.reset();
             return false;
         }
+        switch (sync.push(byte)) {
+        case FrameSync::COMPLETE:
+            std::memcpy(buffer, sync.frame(), FRAME_SIZE);
+            return true;
+        case FrameSync::SPOILT:
+        case FrameSync::GAVE_UP:
+            return false;
+        default:
+            break;
+        }
     }
-    return true;
 }
 
 bool Dt9062::setFrame(const unsigned char* frame)

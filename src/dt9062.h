@@ -4,6 +4,9 @@
 #include <ctime>
 #include <list>
 
+#include "clocks.h"
+#include "framesync.h"
+
 class ComPort;
 
 // One DT9062 multimeter on one serial port. The meter sends its display on
@@ -11,10 +14,10 @@ class ComPort;
 // display bits in its low nibble. Nothing is ever sent to the meter.
 class Dt9062 {
 public:
-    static constexpr int FRAME_SIZE = 14;
+    static constexpr int FRAME_SIZE = FrameSync::FRAME_SIZE;
     // A line that chatters without pause and without a frame start would hold
     // measure() forever; after this many dropped bytes it gives up.
-    static constexpr int MAX_DROPPED = 64;
+    static constexpr int MAX_DROPPED = FrameSync::MAX_DROPPED;
 
     Dt9062();
 
@@ -42,11 +45,14 @@ public:
     const char* unit() const { return sUnit; }
     const char* current() const { return sCurrent; }
     const char* info() const { return sInfo; }
-    // On the steady clock: the elapsed time #e counts from it.
-    void setStarttime(time_t t) { tStart = t; }
-    time_t starttime() const { return tStart; }
+    // On the steady clock, in milliseconds: the elapsed time #e counts
+    // from it.
+    void setStarttime(Millis t) { tStart = t; }
+    Millis starttime() const { return tStart; }
     time_t measuretime() const { return tMeasure; }
     int ascendingNumber() { return ++iNumber; }
+    // The running number the next line will show, without taking it.
+    int nextNumber() const { return iNumber + 1; }
     void setAscendingNumber(int n) { iNumber = n; }
     // 0 while no port is connected.
     int getPort() const;
@@ -70,13 +76,12 @@ private:
     char sUnit[8];
     char sCurrent[4];
     char sInfo[40];
-    time_t tStart;
+    Millis tStart;
     time_t tMeasure;
     int iNumber;
-    // A frame start that broke off the attempt before it (a frame cut short,
-    // byte 1 sent twice): the next search begins with it, so that the whole
-    // frame it starts is not lost too. 0 when there is none.
-    unsigned char iKeptStart;
+    // Keeps a frame start that broke off the attempt before it for the next
+    // call.
+    FrameSync sync;
 };
 
 using Dt9062List = std::list<Dt9062*>;

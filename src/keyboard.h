@@ -21,6 +21,13 @@ void consoleInputDiscard();
 // and fg on Linux; never on Windows, where a console program is not
 // stopped).
 bool takeResumed();
+// Waits at most iTimeoutMs, less when a key may be waiting, a signal came
+// or wakeInputWait() was called. What it was is asked afterwards
+// (keyPressed, stopSignal, the caller's own queue).
+void waitForInput(int iTimeoutMs);
+// Ends a waitForInput, or the next one when none waits. Safe from any
+// thread and from a signal handler.
+void wakeInputWait();
 // 0, or the number of the first signal that asked the run to end.
 int stopSignal();
 // Ends the process with the status of signal sig, as if it had not been

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -31,6 +32,24 @@ bool bApplied = false;    // the terminal is in polling mode
 bool bHandlers = false;
 
 volatile sig_atomic_t iStopSignal = 0;
+// The pipe that wakes waitForInput: written by other threads and by the
+// signal handlers, so that a signal ends the wait even when it lands in
+// another thread than the waiting one.
+int iWakeRead = -1;
+volatile sig_atomic_t iWakeWrite = -1;
+
+void makeWakePipe()
+{
+    static const bool bMade = [] {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return false;
+        iWakeRead = fds[0];
+        iWakeWrite = fds[1];
+        return true;
+    }();
+    (void)bMade;
+}
 volatile sig_atomic_t bContinued = 0;  // for the terminal's settings
 volatile sig_atomic_t bResumed = 0;    // for the loop
 
@@ -38,12 +57,14 @@ extern "C" void onStopSignal(int sig)
 {
     if (iStopSignal == 0)
         iStopSignal = sig;
+    wakeInputWait();
 }
 
 extern "C" void onContinue(int)
 {
     bContinued = 1;
     bResumed = 1;
+    wakeInputWait();
 }
 
 // A process of a background job that changes the terminal's settings is
@@ -75,6 +96,7 @@ void applyPollingMode()
 
 void installHandlers()
 {
+    makeWakePipe();
     // No SA_RESTART: a signal must end a blocking wait, so that the run
     // stops at the next pass instead of after the next byte.
     struct sigaction sa {};
@@ -155,6 +177,31 @@ bool keyPressed()
     char sKeys[64];
     retryEintr([&] { return ::read(iTty, sKeys, sizeof sKeys); });
     return true;
+}
+
+void waitForInput(int iTimeoutMs)
+{
+    makeWakePipe();
+    pollfd pfd[2] = {{iWakeRead, POLLIN, 0}, {iTty, POLLIN, 0}};
+    // Keys typed while the job runs in the background are the shell's, and
+    // would keep the terminal readable for ever.
+    const nfds_t nFds = iTty >= 0 && inForeground() ? 2 : 1;
+    ::poll(pfd, nFds, iTimeoutMs);
+    char sDrain[64];
+    while (::read(iWakeRead, sDrain, sizeof sDrain) > 0) {
+    }
+}
+
+void wakeInputWait()
+{
+    const int iFd = iWakeWrite;
+    if (iFd < 0)
+        return;
+    const int iErrno = errno;
+    const char c = 1;
+    // A full pipe wakes the waiter just as well.
+    (void)!::write(iFd, &c, 1);
+    errno = iErrno;
 }
 
 void consoleInputDiscard()

@@ -21,6 +21,13 @@ bool bHandler = false;
 // The console's input, whatever standard input is: with the input
 // redirected a key press must still end the run. Null without a console.
 HANDLE hConsoleIn = nullptr;
+// Set by other threads and the console's control handler to end a
+// waitForInput early; it resets itself when the wait takes it.
+HANDLE wakeEvent()
+{
+    static const HANDLE hWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    return hWake;
+}
 
 // Keys that change what other keys type but type nothing themselves: a
 // Ctrl+C must end the run as Ctrl+C, not as a press of Ctrl.
@@ -59,6 +66,7 @@ BOOL WINAPI onConsoleControl(DWORD dwCtrlType)
     }
     int iNone = 0;
     iStopSignal.compare_exchange_strong(iNone, sig);
+    wakeInputWait();
     if (dwCtrlType == CTRL_CLOSE_EVENT) {
         // Windows ends the process as soon as this handler returns from a
         // close event, or about 5 seconds after the event if it does not.
@@ -118,6 +126,18 @@ bool keyPressed()
         }
     }
     return bKey;
+}
+
+void waitForInput(int iTimeoutMs)
+{
+    HANDLE handles[2] = {wakeEvent(), hConsoleIn};
+    const DWORD nHandles = hConsoleIn ? 2 : 1;
+    WaitForMultipleObjects(nHandles, handles, FALSE, static_cast<DWORD>(iTimeoutMs));
+}
+
+void wakeInputWait()
+{
+    SetEvent(wakeEvent());
 }
 
 void consoleInputDiscard()

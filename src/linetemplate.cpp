@@ -34,121 +34,151 @@ void parseFormat(const char** ppFormat, Formatter& formatter)
     *ppFormat = p;
 }
 
-// Expands the tag whose letter is at p; the meter is *it, touched only by
-// the tags that need one. Returns the position behind the tag and its format.
-const char* expandTag(std::ostream& ss, const char* p, Dt9062Iter it,
-                      const TemplateClocks& clocks)
-{
-    char cLetter = *p;
-    if (cLetter == '\0')
-        throw AppTextError("illegal tag ");
-    ++p;
-    switch (cLetter) {
-    case 'n': {
-        FormattedNumber fn;
-        parseNumberFormat(&p, fn);
-        ss << fn((*it)->ascendingNumber());
-        break;
-    }
-    case 'v': {
-        FormattedNumber fn;
-        parseNumberFormat(&p, fn);
-        ss << fn((*it)->value());
-        break;
-    }
-    case 'p': ss << "COM" << (*it)->getPort(); break;
-    case 'u': ss << (*it)->unit(); break;
-    case 'c': ss << (*it)->current(); break;
-    case 'i': ss << (*it)->info(); break;
-    case 'e': {
-        FormattedTime ts;
-        parseTimeFormat(&p, ts);
-        ss << ts(clocks.steady() - (*it)->starttime());
-        break;
-    }
-    case 't': {
-        FormattedTime ts;
-        parseTimeFormat(&p, ts);
-        ss << ts(clocks.wall());
-        break;
-    }
-    case 'd': {
-        FormattedDate ds;
-        parseDateFormat(&p, ds);
-        ss << ds(clocks.wall());
-        break;
-    }
-    default: throw AppTextError(std::string("illegal tag ") + p);
-    }
-    return p;
-}
+// One rendering: the text so far and the numbers taken from each meter.
+class Renderer {
+public:
+    Renderer(RenderedLine& line, const LineTimes& times) : line(line), times(times) {}
 
-// Writes the template from p on, tags referring to the meter at it, up to
-// the template's NUL, a '}' or (outside a block) a '{', and returns the
-// position of that character.
-const char* expandText(std::ostream& ss, const char* p, Dt9062Iter it,
-                       const TemplateClocks& clocks, bool bInBlock)
-{
-    const char* pStops = bInBlock ? STOPS_INSIDE : STOPS_OUTSIDE;
-    for (;;) {
-        size_t nPlain = std::strcspn(p, pStops);
-        ss.write(p, static_cast<std::streamsize>(nPlain));
-        p += nPlain;
-        switch (*p) {
-        case '#':
-            p = expandTag(ss, p + 1, it, clocks);
-            break;
-        case '\\':
-            ++p;
-            if (*p == 'n')
-                ss.put('\n');
-            else if (*p == 't')
-                ss.put('\t');
-            // A backslash at the very end escapes nothing; the NUL stays.
-            if (*p != '\0')
+    // Writes the template from p on, tags referring to the meter at it, up
+    // to the template's end, a '}' or (outside a block) a '{', and returns
+    // the position of that character.
+    const char* text(const char* p, Dt9062Iter it, bool bInBlock)
+    {
+        const char* pStops = bInBlock ? STOPS_INSIDE : STOPS_OUTSIDE;
+        for (;;) {
+            const size_t nPlain = std::strcspn(p, pStops);
+            ss.write(p, static_cast<std::streamsize>(nPlain));
+            p += nPlain;
+            switch (*p) {
+            case '#':
+                p = tag(p + 1, it);
+                break;
+            case '\\':
                 ++p;
-            break;
-        default:
-            return p;
+                if (*p == 'n')
+                    ss.put('\n');
+                else if (*p == 't')
+                    ss.put('\t');
+                // A backslash at the very end escapes nothing.
+                if (*p != '\0')
+                    ++p;
+                break;
+            default:
+                return p;
+            }
         }
     }
-}
+
+    std::string result() const { return ss.str(); }
+
+private:
+    int takeNumber(Dt9062* pDt9062)
+    {
+        for (auto& taken : line.numbersTaken)
+            if (taken.first == pDt9062)
+                return pDt9062->nextNumber() + taken.second++;
+        line.numbersTaken.emplace_back(pDt9062, 1);
+        return pDt9062->nextNumber();
+    }
+
+    // Expands the tag whose letter is at p; the meter is *it, touched only
+    // by the tags that need one. Returns the position behind the tag and
+    // its format.
+    const char* tag(const char* p, Dt9062Iter it)
+    {
+        const char cLetter = *p;
+        if (cLetter == '\0')
+            throw AppTextError("illegal tag ");
+        ++p;
+        switch (cLetter) {
+        case 'n': {
+            FormattedNumber fn;
+            parseNumberFormat(&p, fn);
+            ss << fn(takeNumber(*it));
+            break;
+        }
+        case 'v': {
+            FormattedNumber fn;
+            parseNumberFormat(&p, fn);
+            ss << fn((*it)->value());
+            break;
+        }
+        case 'p': ss << "COM" << (*it)->getPort(); break;
+        case 'u': ss << (*it)->unit(); break;
+        case 'c': ss << (*it)->current(); break;
+        case 'i': ss << (*it)->info(); break;
+        case 'e': {
+            FormattedTime ts;
+            parseTimeFormat(&p, ts);
+            ss << ts(static_cast<time_t>(wholeSeconds(times.steady - (*it)->starttime())));
+            break;
+        }
+        case 't': {
+            FormattedTime ts;
+            parseTimeFormat(&p, ts);
+            ss << ts(static_cast<time_t>(wholeSeconds(times.wall)));
+            break;
+        }
+        case 'd': {
+            FormattedDate ds;
+            parseDateFormat(&p, ds);
+            ss << ds(static_cast<time_t>(wholeSeconds(times.wall)));
+            break;
+        }
+        default: throw AppTextError(std::string("illegal tag ") + p);
+        }
+        return p;
+    }
+
+    RenderedLine& line;
+    const LineTimes& times;
+    std::ostringstream ss;
+};
 
 } // namespace
 
-bool parseLine(std::ostream& ss, const char* pFormat, Dt9062Iter first, Dt9062Iter end,
-               const TemplateClocks& clocks)
+void RenderedLine::commit() const
 {
+    for (const auto& taken : numbersTaken)
+        taken.first->setAscendingNumber(taken.first->nextNumber() - 1 + taken.second);
+}
+
+RenderedLine renderLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
+                        const LineTimes& times)
+{
+    RenderedLine line;
+    Renderer renderer(line, times);
     const char* p = pFormat;
     for (;;) {
-        p = expandText(ss, p, first, clocks, false);
+        p = renderer.text(p, first, false);
         if (*p != '{') {
             // The template's end, or a '}' outside a block that ends it early.
-            ss.put('\0');
-            return *p == '\0';
+            line.bReachedEnd = *p == '\0';
+            break;
         }
         const char* pBody = p + 1;
-        for (Dt9062Iter it = first; it != end; ++it)
-            if (*expandText(ss, pBody, it, clocks, true) == '\0')
-                ss.put('\0');
         const char* pClose = std::strchr(pBody, '}');
-        // An unclosed block took the rest of the template as its body.
-        if (pClose == nullptr)
-            return true;
+        // An unclosed block took the rest of the template as its body; the
+        // text ends behind the first meter's part.
+        if (pClose == nullptr) {
+            if (first != end)
+                renderer.text(pBody, first, true);
+            break;
+        }
+        for (Dt9062Iter it = first; it != end; ++it)
+            renderer.text(pBody, it, true);
         p = pClose + 1;
     }
+    line.sText = renderer.result();
+    return line;
 }
 
 std::string expandLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
                        const TemplateClocks& clocks)
 {
-    std::ostringstream ss;
-    parseLine(ss, pFormat, first, end, clocks);
-    std::string sText = ss.str();
-    const std::size_t iEnd = sText.find('\0');
-    if (iEnd != std::string::npos)
-        sText.resize(iEnd);
-    return sText;
+    const RenderedLine line = renderLine(pFormat, first, end, clocks.now());
+    line.commit();
+    return line.sText;
 }
 
 void parseNumberFormat(const char** ppFormat, FormattedNumber& fn)

@@ -3,50 +3,29 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <iostream>
+#include <memory>
 #include <string>
 
 #include "apperror.h"
-#include "comport.h"
-#include "discovery.h"
 #include "keyboard.h"
-#include "statusline.h"
-
-namespace {
-
-// A port closed because its line went and could not be opened again.
-bool lineGone(const Dt9062& meter)
-{
-    const ComPort* pComPort = meter.comport();
-    return pComPort && !pComPort->isOpen();
-}
-
-}  // namespace
+#include "portreader.h"
 
 LoopHooks::LoopHooks()
     : now(systemClock),
       steady(steadyClock),
       stopRequested([] { return keyPressed() || stopSignal() != 0; }),
-      resumed(takeResumed),
-      measure([](Dt9062& meter) { return meter.measure(); }),
-      discard([](Dt9062& meter) {
-          if (ComPort* pComPort = meter.comport())
-              pComPort->discardInput();
-      }),
-      reconnect(reconnectDt9062)
+      resumed(takeResumed)
 {
-}
-
-void writeLogLine(std::ostream& logfile, const char* pText)
-{
-    logfile << pText << std::endl;
-    if (!logfile)
-        throw AppCodeError(ERR_LOGFILE_WRITE);
 }
 
 bool MeasureLoop::Reading::operator==(const Reading& other) const
 {
     return dValue == other.dValue && sUnit == other.sUnit && sCurrent == other.sCurrent;
+}
+
+MeasureLoop::Reading MeasureLoop::readingOf(const Dt9062& meter)
+{
+    return Reading{meter.value(), meter.unit(), meter.current()};
 }
 
 MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
@@ -55,15 +34,14 @@ MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
       dt9062list(dt9062list),
       logfile(logfile),
       hooks(std::move(hooks)),
-      tTime(this->hooks.steady()),
-      tNextMeasuretime(tTime),
-      tTimeout(tTime + TIMEOUT),
-      meterStates(dt9062list.size())
+      tStart(this->hooks.steady()),
+      tTimeout(tStart + TIMEOUT_MS),
+      tNextLine(tStart)
 {
-    for (Dt9062* pDt9062 : dt9062list)
-        pDt9062->setStarttime(tTime);
-    for (MeterState& state : meterStates)
-        state.tLastFrame = state.tLastReconnect = tTime;
+    for (Dt9062* pDt9062 : dt9062list) {
+        pDt9062->setStarttime(tStart);
+        channels.push_back(MeterChannel{pDt9062, Reading(), tStart});
+    }
     struct stat st {};
     if (settings.bFileoutput && ::stat(settings.sFilenameBuffer, &st) == 0) {
         bLogWatched = true;
@@ -82,108 +60,230 @@ bool MeasureLoop::logFileStillThere() const
 
 void MeasureLoop::run()
 {
-    while (!hooks.stopRequested()) {
-        if (pass()) {
-            const std::string sLine = expandLine(settings.sLineFormat, dt9062list.begin(),
-                                                 dt9062list.end(),
-                                                 TemplateClocks(hooks.now, hooks.steady));
-            writeLine(sLine.c_str());
-            tNextMeasuretime = tTime + settings.intervall;
-        }
-    }
-}
-
-// Captures every meter once; true when a data line is due.
-bool MeasureLoop::pass()
-{
-    tTime = hooks.steady();
-    if (hooks.resumed())
-        resume();
-    if (tTime > tTimeout)
-        throw AppCodeError(ERR_TIMEOUT);
-
-    // A port closed because its line has gone is not read while another
-    // meter's line is up: the read would wait out its time-out in every
-    // pass, and passes longer than a frame pass the other meters' frames
-    // over. With every line gone the reads' waits keep the loop from
-    // spinning until the time-out ends the run.
-    const bool bAnyLineUp = std::any_of(dt9062list.begin(), dt9062list.end(),
-                                        [](const Dt9062* pDt9062) { return !lineGone(*pDt9062); });
-    bool bMeasure = false;
-    std::size_t i = 0;
-    for (Dt9062* pDt9062 : dt9062list) {
-        MeterState& state = meterStates[i++];
-        if ((bAnyLineUp && lineGone(*pDt9062)) || !hooks.measure(*pDt9062)) {
-            noteSilence(*pDt9062, state);
-            // An adapter pulled and plugged in again comes back under its
-            // old name; trying once a second costs next to nothing.
-            if (tTime > state.tLastReconnect) {
-                state.tLastReconnect = tTime;
-                hooks.reconnect(*pDt9062);
-            }
-            continue;
-        }
-        tTimeout = tTime + TIMEOUT;
-        state.tLastFrame = tTime;
-        if (state.bSilent) {
-            state.bSilent = false;
-            say("COM" + std::to_string(pDt9062->getPort()) + ": Messdaten kommen wieder.");
-        }
-        if (tTime < tNextMeasuretime)
-            continue;
-        const Reading reading{pDt9062->value(), pDt9062->unit(), pDt9062->current()};
-        if (settings.bChangeOnly && reading == state.oldValue)
-            continue;
-        state.oldValue = reading;
-        bMeasure = true;
-    }
-    return bMeasure;
-}
-
-// The clock ran on while the process stood still: neither the time-out nor
-// a meter's silence may count that time, and what the ports queued
-// meanwhile is old.
-void MeasureLoop::resume()
-{
-    tTimeout = tTime + TIMEOUT;
-    std::size_t i = 0;
-    for (Dt9062* pDt9062 : dt9062list) {
-        hooks.discard(*pDt9062);
-        meterStates[i++].tLastFrame = tTime;
-    }
-}
-
-void MeasureLoop::noteSilence(Dt9062& meter, MeterState& state)
-{
-    if (state.bSilent || tTime - state.tLastFrame < TIMEOUT)
+    ConsoleWriter console(settings.bSingleLine, settings.bFileoutput);
+    LineWriter writer(settings.bFileoutput ? &logfile : nullptr, console,
+                      [this] { return !bLogWatched || logFileStillThere(); });
+    if (hooks.wait) {
+        loop(writer);
         return;
-    state.bSilent = true;
-    say("COM" + std::to_string(meter.getPort()) + ": seit " + std::to_string(TIMEOUT) +
-        " s keine Messdaten, der letzte Wert wird weiter ausgegeben.");
+    }
+    FrameBoard board(channels.size(), wakeInputWait);
+    const PortReaders readers(dt9062list, board, hooks.steady);
+    hooks.wait = [this, &board](Millis tDeadline, const WakeWishes& wishes) {
+        board.wish(wishes);
+        const Millis tLeft = tDeadline - hooks.steady();
+        if (tLeft > 0)
+            waitForInput(static_cast<int>(tLeft));
+        return board.take();
+    };
+    loop(writer);
 }
 
-void MeasureLoop::say(const std::string& sText)
+void MeasureLoop::loop(LineWriter& writer)
 {
-    // Not behind the line that single-line mode keeps redrawing.
-    if (bLineDrawn) {
-        std::cout << std::endl;
-        bLineDrawn = false;
+    Millis tNow = hooks.steady();
+    while (!hooks.stopRequested()) {
+        const Millis tDeadline = deadline(tNow);
+        std::vector<Arrival> arrivals = hooks.wait(tDeadline, wishes());
+        tNow = hooks.steady();
+        if (hooks.resumed() || tNow > tDeadline + STALL_MS)
+            resume(tNow, arrivals);
+        receive(arrivals, writer);
+        // A stale meter that has fallen silent holds the lines up no more.
+        noteSilence(tNow, writer);
+        applyHeld(writer);
+        if (tNow > tTimeout)
+            throw AppCodeError(ERR_TIMEOUT);
+        if (settings.intervall > 0)
+            gridTick(tNow, writer);
     }
-    std::cerr << sText << std::endl;
 }
 
-void MeasureLoop::writeLine(const char* pText)
+// The next moment something is due without a frame: a line of the grid, a
+// meter's silence, the time-out; at the latest a second from now.
+Millis MeasureLoop::deadline(Millis tNow) const
 {
-    if (settings.bSingleLine) {
-        carriageReturn();
-        std::cout << pText << std::flush;
-        bLineDrawn = true;
-    } else {
-        std::cout << pText << std::endl;
+    Millis tDeadline = std::min(tNow + 1000, tTimeout + 1);
+    for (const MeterChannel& channel : channels)
+        if (!channel.bSilent)
+            tDeadline = std::min(tDeadline, channel.tLastFrame + TIMEOUT_MS);
+    if (settings.intervall > 0 && bGridStarted)
+        tDeadline = std::min(tDeadline, tNextLine);
+    return std::max(tDeadline, tNow + 1);
+}
+
+// A frame matters at once when a line may follow it, when its meter's
+// reading holds the lines up, and when its meter was reported silent.
+WakeWishes MeasureLoop::wishes() const
+{
+    WakeWishes wishes;
+    wishes.bEveryFrame = settings.intervall <= 0;
+    for (const MeterChannel& channel : channels)
+        wishes.channels.push_back(!bGridStarted || channel.bStale || channel.bSilent);
+    return wishes;
+}
+
+// The program stood still (Ctrl+Z and fg, or a machine that held it up):
+// neither the time-out nor a meter's silence may count that time, and what
+// was captured before it is old.
+void MeasureLoop::resume(Millis tNow, std::vector<Arrival>& arrivals)
+{
+    tTimeout = tNow + TIMEOUT_MS;
+    for (MeterChannel& channel : channels) {
+        channel.tLastFrame = tNow;
+        channel.bFresh = false;
+        channel.bStale = true;
     }
-    if (settings.bFileoutput) {
-        writeLogLine(logfile, pText);
-        if (bLogWatched && !logFileStillThere())
-            throw AppCodeError(ERR_LOGFILE_WRITE);
+    held.clear();
+    const auto isOld = [tNow](const Arrival& a) { return a.tArrival < tNow - STALL_MS; };
+    arrivals.erase(std::remove_if(arrivals.begin(), arrivals.end(), isOld), arrivals.end());
+}
+
+// What a frame tells at once, before any line: its meter is sending.
+void MeasureLoop::receive(const std::vector<Arrival>& arrivals, LineWriter& writer)
+{
+    for (const Arrival& arrival : arrivals) {
+        MeterChannel& channel = channels[arrival.iChannel];
+        channel.tLastFrame = std::max(channel.tLastFrame, arrival.tArrival);
+        tTimeout = std::max(tTimeout, arrival.tArrival + TIMEOUT_MS);
+        if (channel.bSilent) {
+            channel.bSilent = false;
+            writer.say("COM" + std::to_string(channel.pMeter->getPort()) +
+                       ": Messdaten kommen wieder.");
+        }
+        held.push_back(arrival);
     }
+}
+
+// A meter whose reading is stale and that is sending holds every line up
+// until its next frame.
+bool MeasureLoop::heldByStale() const
+{
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const MeterChannel& channel = channels[i];
+        if (!channel.bStale || channel.bSilent)
+            continue;
+        const bool bComing = std::any_of(held.begin(), held.end(),
+                                         [i](const Arrival& a) { return a.iChannel == i; });
+        if (!bComing)
+            return true;
+    }
+    return false;
+}
+
+void MeasureLoop::applyHeld(LineWriter& writer)
+{
+    if (held.empty() || heldByStale())
+        return;
+    // A stale meter shows its next frame at once: the lines of the frames
+    // before it then show that, not the reading from before.
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        MeterChannel& channel = channels[i];
+        if (!channel.bStale)
+            continue;
+        const auto it = std::find_if(held.begin(), held.end(),
+                                     [i](const Arrival& a) { return a.iChannel == i; });
+        if (it != held.end())
+            channel.pMeter->setFrame(it->frame.data());
+        channel.bStale = false;
+    }
+    std::vector<Arrival> toApply;
+    toApply.swap(held);
+    for (const Arrival& arrival : toApply)
+        apply(arrival, writer);
+}
+
+void MeasureLoop::apply(const Arrival& arrival, LineWriter& writer)
+{
+    MeterChannel& channel = channels[arrival.iChannel];
+    const bool bEveryFrame = settings.intervall <= 0;
+    // Its next frame would replace one no line has shown yet.
+    if (bEveryFrame && !settings.bChangeOnly && channel.bFresh)
+        writeLine(arrival.tArrival, writer);
+    channel.pMeter->setFrame(arrival.frame.data());
+    channel.bFresh = true;
+    if (!bEveryFrame)
+        return;
+    if (settings.bChangeOnly) {
+        const Reading reading = readingOf(*channel.pMeter);
+        if (reading != channel.oldValue) {
+            channel.oldValue = reading;
+            writeLine(arrival.tArrival, writer);
+        }
+    } else if (allSendingFresh()) {
+        writeLine(arrival.tArrival, writer);
+    }
+}
+
+bool MeasureLoop::allSendingFresh() const
+{
+    return std::all_of(channels.begin(), channels.end(), [](const MeterChannel& channel) {
+        return channel.bFresh || channel.bSilent;
+    });
+}
+
+void MeasureLoop::gridTick(Millis tNow, LineWriter& writer)
+{
+    if (tNow < tNextLine)
+        return;
+    const Millis tInterval = static_cast<Millis>(settings.intervall) * 1000;
+    // Until the first line the grid has no place yet: any frame may start it.
+    if (heldByStale()) {
+        while (bGridStarted && tNextLine <= tNow)
+            tNextLine += tInterval;
+        return;
+    }
+    bool bDue = false;
+    for (MeterChannel& channel : channels) {
+        if (!channel.bFresh)
+            continue;
+        channel.bFresh = false;
+        if (settings.bChangeOnly) {
+            const Reading reading = readingOf(*channel.pMeter);
+            if (reading == channel.oldValue)
+                continue;
+            channel.oldValue = reading;
+        }
+        bDue = true;
+    }
+    if (!bDue) {
+        while (bGridStarted && tNextLine <= tNow)
+            tNextLine += tInterval;
+        return;
+    }
+    // On the grid the line stands for its own moment, so consecutive lines
+    // are exactly the interval apart, also in their seconds.
+    const Millis tLine = bGridStarted && tNow - tNextLine < STALL_MS ? tNextLine : tNow;
+    writeLine(tLine, writer);
+    if (!bGridStarted) {
+        bGridStarted = true;
+        tNextLine = tLine;
+    }
+    while (tNextLine <= tNow)
+        tNextLine += tInterval;
+}
+
+void MeasureLoop::noteSilence(Millis tNow, LineWriter& writer)
+{
+    for (MeterChannel& channel : channels) {
+        if (channel.bSilent || tNow - channel.tLastFrame < TIMEOUT_MS)
+            continue;
+        channel.bSilent = true;
+        writer.say("COM" + std::to_string(channel.pMeter->getPort()) + ": seit " +
+                   std::to_string(TIMEOUT_MS / 1000) +
+                   " s keine Messdaten, der letzte Wert wird weiter ausgegeben.");
+    }
+}
+
+void MeasureLoop::writeLine(Millis tLine, LineWriter& writer)
+{
+    // The wall clock's time of the line's moment, read now: a clock set
+    // during the run shows in #t and #d, and nowhere else.
+    const LineTimes times{hooks.now() - (hooks.steady() - tLine), tLine};
+    const RenderedLine line =
+        renderLine(settings.sLineFormat, dt9062list.begin(), dt9062list.end(), times);
+    writer.write(line.sText);
+    line.commit();
+    for (MeterChannel& channel : channels)
+        channel.bFresh = false;
 }

@@ -1,7 +1,6 @@
 #ifndef TALLYVOLT_MEASURELOOP_H
 #define TALLYVOLT_MEASURELOOP_H
 
-#include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -9,48 +8,57 @@
 
 #include "clocks.h"
 #include "dt9062.h"
+#include "frameboard.h"
 #include "linetemplate.h"
+#include "linewriter.h"
 #include "runsettings.h"
 
 // What the loop asks of the world; tests replace them to run without
-// meters, keyboard or waiting.
+// ports, keyboard or waiting.
 struct LoopHooks {
     LoopHooks();
     // The wall clock: what #t and #d read in data lines.
     ClockFn now;
-    // The clock of the passes, of the interval and the time-out, and of #e.
+    // The clock of the frames' arrival, the lines' grid, the time-out and #e.
     ClockFn steady;
-    // Polled at the start of every pass: a waiting key or a stop signal.
+    // Asked whenever the loop wakes: a waiting key or a stop signal.
     std::function<bool()> stopRequested;
     // True once after the process was stopped and has gone on (Ctrl+Z, fg).
     std::function<bool()> resumed;
-    // One capture of a meter.
-    std::function<bool(Dt9062&)> measure;
-    // Drops what a meter's port received and did not hand out yet.
-    std::function<void(Dt9062&)> discard;
-    // Opens a meter's port anew when its line has gone; called at most
-    // once a second for a meter that delivers nothing.
-    std::function<void(Dt9062&)> reconnect;
+    // Waits until tDeadline on the steady clock, or less when a frame the
+    // wishes name, a key or a signal comes, and returns the frames that
+    // arrived since the last call, oldest first. Empty: the ports' readers
+    // are started by run() and waited on.
+    std::function<std::vector<Arrival>(Millis tDeadline, const WakeWishes& wishes)> wait;
 };
 
-// Writes one line of the log file with its line end and makes sure it
-// reached the file: a failed write raises ERR_LOGFILE_WRITE, so nothing is
-// lost unnoticed.
-void writeLogLine(std::ostream& logfile, const char* pText);
-
 // The working phase of a run. Construction is the set-up (start time of
-// every meter, no previous values); run() captures and writes data lines
-// until a stop is requested. run() raises ERR_TIMEOUT when no meter
-// delivered for more than 5 seconds, and the template's AppTextError at the
-// first due line it cannot expand.
+// every meter, no previous values); run() writes data lines from the frames
+// the ports' readers hand over until a stop is requested. run() raises
+// ERR_TIMEOUT when no meter delivered for more than 5 seconds, and the
+// template's AppTextError at the first due line it cannot expand.
+//
+// When a line is due: with an interval of 0 or less, as soon as every meter
+// that is sending has a new frame since the last line, or when a meter's
+// next frame would replace one that no line has shown yet; so every frame
+// of every meter is in a line, and a slow meter's value is repeated beside
+// a fast one's. With an interval of N seconds, on a grid of N seconds from
+// the first line, with every meter's newest value, when some meter has sent
+// since the line before. In change-only mode a line needs a changed
+// reading. No line carries a value from before the start or from before a
+// stop of the program: until every meter that sends has sent anew, lines
+// wait.
 //
 // A meter that has sent nothing for 5 seconds keeps its place in the lines
 // with its last reading, as the columns of the log must stay; the error
 // stream says so, and says it again when the meter sends once more.
 class MeasureLoop {
 public:
-    static constexpr time_t TIMEOUT = 5;
+    static constexpr Millis TIMEOUT_MS = 5000;
     static constexpr double NO_VALUE = -10000.0;  // the display cannot show it
+    // A wait that comes back this much later than asked was a stop of the
+    // program, not silence of the meters.
+    static constexpr Millis STALL_MS = 1000;
 
     MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list, std::ostream& logfile,
                 LoopHooks hooks = LoopHooks());
@@ -65,30 +73,46 @@ private:
         std::string sUnit;
         std::string sCurrent;
         bool operator==(const Reading& other) const;
+        bool operator!=(const Reading& other) const { return !(*this == other); }
     };
-    struct MeterState {
+    // One meter as the loop sees it: its newest reading (in the Dt9062) and
+    // what the line rules need to know about it.
+    struct MeterChannel {
+        Dt9062* pMeter;
         Reading oldValue;
-        time_t tLastFrame;      // steady clock
-        time_t tLastReconnect;  // steady clock
-        bool bSilent = false;   // its silence has been reported
+        Millis tLastFrame;     // steady clock
+        bool bFresh = false;   // a frame no line has shown yet
+        bool bStale = true;    // its reading is from before the start or a stop
+        bool bSilent = false;  // its silence has been reported
     };
 
-    bool pass();
-    void resume();
-    void noteSilence(Dt9062& meter, MeterState& state);
-    void say(const std::string& sText);
-    void writeLine(const char* pText);
+    void loop(LineWriter& writer);
+    Millis deadline(Millis tNow) const;
+    WakeWishes wishes() const;
+    void resume(Millis tNow, std::vector<Arrival>& arrivals);
+    void receive(const std::vector<Arrival>& arrivals, LineWriter& writer);
+    void applyHeld(LineWriter& writer);
+    void apply(const Arrival& arrival, LineWriter& writer);
+    void gridTick(Millis tNow, LineWriter& writer);
+    void noteSilence(Millis tNow, LineWriter& writer);
+    bool allSendingFresh() const;
+    bool heldByStale() const;
+    void writeLine(Millis tLine, LineWriter& writer);
     bool logFileStillThere() const;
+    static Reading readingOf(const Dt9062& meter);
 
     const RunSettings& settings;
     Dt9062List& dt9062list;
     std::ostream& logfile;
     LoopHooks hooks;
-    time_t tTime;
-    time_t tNextMeasuretime;
-    time_t tTimeout;
-    std::vector<MeterState> meterStates;
-    bool bLineDrawn = false;  // single-line mode: the cursor stands behind a line
+    const Millis tStart;
+    Millis tTimeout;
+    Millis tNextLine;
+    bool bGridStarted = false;
+    std::vector<MeterChannel> channels;
+    // Frames received and not applied yet: held while a meter's reading is
+    // stale, so that no line shows it.
+    std::vector<Arrival> held;
     // The log file as it was found at set-up (device and file number): a
     // file deleted, or whose folder was removed, takes every write without
     // complaint, and the lines would be lost unnoticed.

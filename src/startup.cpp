@@ -10,6 +10,7 @@
 #include "commandline.h"
 #include "discovery.h"
 #include "linetemplate.h"
+#include "linewriter.h"
 #include "measureloop.h"
 #include "options.h"
 #include "statusline.h"
@@ -108,32 +109,6 @@ std::string logfileRefusalText(const std::string& sName, int iErrno)
     return sName + ": " + sReason;
 }
 
-// Puts back the running numbers of the meters when it goes.
-class AscendingNumbersKept {
-public:
-    explicit AscendingNumbersKept(Dt9062List& dt9062list) : dt9062list(dt9062list)
-    {
-        // The meter tells its number only by counting on; one step back
-        // leaves it where it was.
-        for (Dt9062* pDt9062 : dt9062list) {
-            numbers.push_back(pDt9062->ascendingNumber() - 1);
-            pDt9062->setAscendingNumber(numbers.back());
-        }
-    }
-    ~AscendingNumbersKept()
-    {
-        auto itNumber = numbers.begin();
-        for (Dt9062* pDt9062 : dt9062list)
-            pDt9062->setAscendingNumber(*itNumber++);
-    }
-    AscendingNumbersKept(const AscendingNumbersKept&) = delete;
-    AscendingNumbersKept& operator=(const AscendingNumbersKept&) = delete;
-
-private:
-    Dt9062List& dt9062list;
-    std::vector<int> numbers;
-};
-
 }  // namespace
 
 void writeBanner()
@@ -172,10 +147,11 @@ void findMeters(RunSettings& settings, const std::vector<std::string>& portWords
 
 void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list)
 {
-    const AscendingNumbersKept kept(dt9062list);
+    // Rendering changes nothing, so a trial leaves the running numbers be.
+    const LineTimes times = TemplateClocks().now();
     if (settings.sHeaderFormat[0] != '-')
-        expand(settings.sHeaderFormat, dt9062list);
-    expand(settings.sLineFormat, dt9062list);
+        renderLine(settings.sHeaderFormat, dt9062list.begin(), dt9062list.end(), times);
+    renderLine(settings.sLineFormat, dt9062list.begin(), dt9062list.end(), times);
 }
 
 void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile)

@@ -49,7 +49,7 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
         meters.clear();
         dt9062list.clear();
         addMeters({"0.0"});
-        script = {{T0, {"1.5"}}, {T0 + 1, {"2.5"}}, {T0 + 2, {"3.5"}}};
+        script = {{at(0), {"1.5"}}, {at(1), {"2.5"}}, {at(2), {"3.5"}}};
         iPass = 0;
         tClock = T0;
         const std::string sVanish = dir.path();
@@ -63,7 +63,8 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
         StreamCapture console(std::cout);
         MeasureLoop loop(fileSettings, dt9062list, file, hooks);
         EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, ERR_LOGFILE_WRITE);
-        EXPECT_EQ(console.text(), "1.5\n2.5\n");
+        // The line the file did not keep is not shown either.
+        EXPECT_EQ(console.text(), "1.5\n");
         EXPECT_EQ(iPass, 2u);
     }
 }
@@ -77,7 +78,7 @@ TEST_F(ScriptedLoop, LogFileThatStaysIsWatchedWithoutComplaint)
     std::strcpy(settings.sFilenameBuffer, sFile.c_str());
     setLineFormat("{#v(.1)}");
     addMeters({"0.0"});
-    script = {{T0, {"1.5"}}, {T0 + 1, {"2.5"}}};
+    script = {{at(0), {"1.5"}}, {at(1), {"2.5"}}};
     tClock = T0;
     StreamCapture console(std::cout);
     MeasureLoop loop(settings, dt9062list, file, scriptHooks());

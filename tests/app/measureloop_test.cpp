@@ -1,60 +1,120 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apperror.h"
 #include "caughterror.h"
-#include "comport.h"
+#include "consolewriter.h"
 #include "scriptedloop.h"
 #include "streamcapture.h"
 
 namespace {
 
 // The time of day as #t shows it by default, told by the C library.
-std::string timeText(time_t t)
+std::string timeText(Millis t)
 {
+    const time_t tSeconds = static_cast<time_t>(t / 1000);
     char sText[16];
-    std::strftime(sText, sizeof sText, "%H:%M:%S", std::localtime(&t));
+    std::strftime(sText, sizeof sText, "%H:%M:%S", std::localtime(&tSeconds));
     return sText;
+}
+
+// Frames of one meter, one every dPeriod seconds from dFrom to dTo.
+std::vector<Pass> everyFrame(double dFrom, double dTo, double dPeriod, const char* pDigits)
+{
+    std::vector<Pass> passes;
+    for (double t = dFrom; t <= dTo + 1e-9; t += dPeriod)
+        passes.push_back({at(t), {pDigits}});
+    return passes;
 }
 
 }  // namespace
 
-TEST_F(ScriptedLoop, DefaultIntervalWritesOneLinePerNewClockSecond)
+// Lines on a grid of a second from the first one, each with the newest
+// value; a second without a new frame has no line.
+TEST_F(ScriptedLoop, DefaultIntervalWritesTheNewestValueOnceASecond)
 {
     addMeters({"0.0"});
     setLineFormat("#e {#v(.1)}");
     settings.bFileoutput = true;
-    run({{T0, {"1.0"}}, {T0, {"1.1"}}, {T0, {"1.2"}}, {T0 + 1, {"1.3"}}, {T0 + 1, {"1.4"}},
-         {T0 + 2, {nullptr}}, {T0 + 3, {"1.6"}}});
-    EXPECT_EQ(lines(), (Lines{"00:00:00 1.0", "00:00:01 1.3", "00:00:03 1.6"}));
+    run({{at(0), {"1.0"}}, {at(0.3), {"1.1"}}, {at(0.6), {"1.2"}}, {at(1.2), {"1.3"}},
+         {at(1.5), {"1.4"}}, {at(3.1), {"1.6"}}, {at(3.4), {"1.7"}}, {at(4.2), {nullptr}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00 1.0", "00:00:01 1.2", "00:00:02 1.4", "00:00:04 1.7"}));
     EXPECT_EQ(logfile.str(), out);
     EXPECT_EQ(meters[0]->starttime(), T0);
 }
 
-TEST_F(ScriptedLoop, IntervalZeroWritesEveryPassThatDelivers)
+// -i 1 gives 60 lines a minute while frames come, and as each line stands
+// for its moment on the grid, the seconds of two lines never repeat, also
+// when the wall clock's seconds begin in the middle of the grid's.
+TEST_F(ScriptedLoop, GridDoesNotDriftAndNoSecondRepeats)
 {
     addMeters({"0.0"});
-    setLineFormat("{#v(.1)}");
-    settings.intervall = 0;
-    run({{T0, {"1.0"}}, {T0, {"1.1"}}, {T0, {nullptr}}, {T0, {"1.1"}}, {T0 + 1, {"1.2"}}});
-    EXPECT_EQ(lines(), (Lines{"1.0", "1.1", "1.1", "1.2"}));
+    setLineFormat("#t");
+    std::vector<Pass> passes = everyFrame(0.13, 60.2, 0.37, "1.0");
+    passes.push_back({at(60.2), {nullptr}});
+    for (Pass& pass : passes)
+        pass.tWallShift = 700;
+    run(passes);
+    const Lines shown = lines();
+    ASSERT_EQ(shown.size(), 61u);
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 61u);
+    EXPECT_EQ(shown.back(), timeText(WALL_START + at(60.13) + 700));
 }
 
-TEST_F(ScriptedLoop, LongIntervalCountsFromTheLatePassOfTheLastLine)
+TEST_F(ScriptedLoop, LongIntervalKeepsItsGridWhateverTheFramesDo)
 {
     addMeters({"0.0"});
     setLineFormat("#e");
     settings.intervall = 10;
-    // No pass falls on +10: the line comes at +12, and the next at +22.
-    run({{T0, {"1"}}, {T0 + 4, {"1"}}, {T0 + 9, {"1"}}, {T0 + 12, {"1"}}, {T0 + 17, {"1"}},
-         {T0 + 21, {"1"}}, {T0 + 22, {"1"}}, {T0 + 23, {"1"}}});
-    EXPECT_EQ(lines(), (Lines{"00:00:00", "00:00:12", "00:00:22"}));
+    run({{at(0), {"1"}}, {at(4), {"1"}}, {at(9), {"1"}}, {at(12), {"1"}}, {at(17), {"1"}},
+         {at(21), {"1"}}, {at(23.5), {"1"}}, {at(27), {"1"}}, {at(30), {"1"}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00", "00:00:10", "00:00:20", "00:00:30"}));
+}
+
+// With -i 0 every frame of every meter is in a line: a fast meter's frame
+// is written before its next one replaces it, and the slow meter's value is
+// repeated. The first line waits for the slow meter's first frame instead
+// of showing what it had at the search.
+TEST_F(ScriptedLoop, IntervalZeroLogsEveryFrameOfAFastMeterBesideASlowOne)
+{
+    addMeters({"0", "0"});
+    setLineFormat("{#v(.0);}");
+    settings.intervall = 0;
+    std::vector<Pass> passes;
+    const char* fast[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    for (int i = 0; i < 10; ++i) {
+        passes.push_back({at(0.06 * i), {fast[i], nullptr}});
+        if (i == 0)
+            passes.push_back({at(0.03), {nullptr, "100"}});
+        if (i == 7)
+            passes.push_back({at(0.45), {nullptr, "101"}});
+    }
+    run(passes);
+    EXPECT_EQ(lines(), (Lines{"1;100;", "2;100;", "3;100;", "4;100;", "5;100;", "6;100;",
+                              "7;100;", "8;101;", "9;101;"}));
+}
+
+TEST_F(ScriptedLoop, IntervalZeroWritesOneLinePerFramePairAtEqualRates)
+{
+    addMeters({"0", "0"});
+    setLineFormat("{#v(.0);}");
+    settings.intervall = 0;
+    run({{at(0.0), {"1", nullptr}}, {at(0.1), {nullptr, "1"}}, {at(0.4), {"2", nullptr}},
+         {at(0.5), {nullptr, "2"}}, {at(0.8), {"3", "3"}}, {at(1.2), {"4", nullptr}}});
+    EXPECT_EQ(lines(), (Lines{"1;1;", "2;2;", "3;3;"}));
 }
 
 TEST_F(ScriptedLoop, ChangeOnlyWritesFirstReadingThenOnlyChanges)
@@ -62,38 +122,48 @@ TEST_F(ScriptedLoop, ChangeOnlyWritesFirstReadingThenOnlyChanges)
     addMeters({"0.0"});
     setLineFormat("#e {#v(.1)}");
     settings.bChangeOnly = true;
-    run({{T0, {"1.5"}}, {T0 + 1, {"1.5"}}, {T0 + 2, {"1.5"}}, {T0 + 3, {"2.5"}},
-         {T0 + 4, {"2.5"}}, {T0 + 5, {"1.5"}}});
+    run({{at(0), {"1.5"}}, {at(1), {"1.5"}}, {at(2), {"1.5"}}, {at(3), {"2.5"}},
+         {at(4), {"2.5"}}, {at(5), {"1.5"}}});
     EXPECT_EQ(lines(), (Lines{"00:00:00 1.5", "00:00:03 2.5", "00:00:05 1.5"}));
+
+    // The same every frame, with -i 0.
+    settings.intervall = 0;
+    run({{at(0), {"1.5"}}, {at(0.1), {"1.5"}}, {at(0.2), {"2.5"}}, {at(0.3), {"2.5"}},
+         {at(0.4), {"1.5"}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00 1.5", "00:00:00 2.5", "00:00:00 1.5"}));
 }
 
-TEST_F(ScriptedLoop, ChangeOnlyKeepsOldValueOfMeterThatMadeNoLineDue)
+// Only the second meter's reading changes: a line with both.
+TEST_F(ScriptedLoop, ChangeOnlyShowsEveryMeterWhenOneChanges)
 {
     addMeters({"0.0", "0.0"});
     setLineFormat("{#v(.1);}");
     settings.bChangeOnly = true;
-    run({{T0, {"1.0", "2.0"}},
-         // Not due yet: the first meter's 5.0 is captured but not compared.
-         {T0, {"5.0", "2.0"}},
-         // Only the second makes this line due; the first shows 5.0 yet
-         // keeps 1.0 as the value it last made a line with...
-         {T0 + 1, {nullptr, "3.0"}},
-         // ...so its 5.0 still counts as a change here.
-         {T0 + 2, {"5.0", "3.0"}},
-         {T0 + 3, {"5.0", "3.0"}}});
-    EXPECT_EQ(lines(), (Lines{"1.0;2.0;", "5.0;3.0;", "5.0;3.0;"}));
-    EXPECT_EQ(iCaptures, 10);  // every meter on every pass
+    run({{at(0), {"1.0", "2.0"}}, {at(1), {"1.0", "2.0"}}, {at(2), {"1.0", "3.0"}},
+         {at(3), {"1.0", "3.0"}}});
+    EXPECT_EQ(lines(), (Lines{"1.0;2.0;", "1.0;3.0;"}));
 }
 
-TEST_F(ScriptedLoop, ChangeUndoneBeforeTheNextDuePassIsNotSeen)
+TEST_F(ScriptedLoop, ChangeUndoneBeforeTheNextDueLineIsNotSeen)
 {
     addMeters({"0.0"});
     setLineFormat("#e {#v(.1)}");
     settings.bChangeOnly = true;
     settings.intervall = 10;
-    run({{T0, {"1.0"}}, {T0 + 3, {"2.0"}}, {T0 + 6, {"1.0"}}, {T0 + 10, {"1.0"}},
-         {T0 + 11, {"2.0"}}});
-    EXPECT_EQ(lines(), (Lines{"00:00:00 1.0", "00:00:11 2.0"}));
+    run({{at(0), {"1.0"}}, {at(3), {"2.0"}}, {at(6), {"1.0"}}, {at(10), {"1.0"}},
+         {at(11), {"2.0"}}, {at(15), {"2.0"}}, {at(20), {"2.0"}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00 1.0", "00:00:20 2.0"}));
+}
+
+// A new range or AC/DC is a new reading, even when the digits stay.
+TEST_F(ScriptedLoop, ChangeOnlySeesUnitAndKindOfCurrent)
+{
+    addMeters({"0.0"});
+    setLineFormat("{#v(.3) #u #c}");
+    settings.bChangeOnly = true;
+    run({{at(0), {"1.234"}}, {at(1), {"1.234,mV"}}, {at(2), {"1.234,V,AC"}},
+         {at(3), {"1.234,V,AC"}}, {at(4), {"1.234"}}});
+    EXPECT_EQ(lines(), (Lines{"1.234 V DC", "1.234 mV DC", "1.234 V AC", "1.234 V DC"}));
 }
 
 TEST_F(ScriptedLoop, TimeOutComesAtMoreThanFiveSecondsWithoutAFrame)
@@ -104,20 +174,19 @@ TEST_F(ScriptedLoop, TimeOutComesAtMoreThanFiveSecondsWithoutAFrame)
         bool bTimeOut;
         const char* pLog;
     } cases[] = {
-        {"+5 after the last frame", {{T0, {"1"}}, {T0 + 3, {"1"}}, {T0 + 8, {nullptr}}}, false,
+        {"5 s after the last frame", {{at(0), {"1"}}, {at(3), {"1"}}, {at(8), {nullptr}}}, false,
          "00:00:00\n00:00:03\n"},
         // The lines before the time-out stay logged.
-        {"+6 after the last frame", {{T0, {"1"}}, {T0 + 3, {"1"}}, {T0 + 9, {nullptr}}}, true,
-         "00:00:00\n00:00:03\n"},
-        {"+5 after the start", {{T0 + 5, {nullptr}}}, false, ""},
-        {"+6 after the start", {{T0 + 6, {nullptr}}}, true, ""},
+        {"5.001 s after the last frame", {{at(0), {"1"}}, {at(3), {"1"}}, {at(8.001), {nullptr}}},
+         true, "00:00:00\n00:00:03\n"},
+        {"5 s after the start", {{at(5), {nullptr}}}, false, ""},
+        {"5.001 s after the start", {{at(5.001), {nullptr}}}, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pCase);
         meters.clear();
         dt9062list.clear();
         logfile.str("");
-        iPass = 0;
         addMeters({"0"});
         setLineFormat("#e");
         settings.bFileoutput = true;
@@ -128,49 +197,18 @@ TEST_F(ScriptedLoop, TimeOutComesAtMoreThanFiveSecondsWithoutAFrame)
     }
 }
 
+// A meter silent from the start holds the first line up until its silence
+// is told; then its reading from the search stands in its column.
 TEST_F(ScriptedLoop, SilentMeterKeepsItsLastValueWhileAnotherDelivers)
 {
     addMeters({"7.0", "0.0"});
     setLineFormat("{#v(.1);}");
     std::vector<Pass> passes;
-    for (time_t t = 0; t <= 12; t += 2)
-        passes.push_back({T0 + t, {nullptr, "1.0"}});
+    for (int t = 0; t <= 12; t += 2)
+        passes.push_back({at(t), {nullptr, "1.0"}});
     run(passes);
-    EXPECT_EQ(lines(), Lines(passes.size(), "7.0;1.0;"));
-}
-
-// Setting the clock moves the time of day in the lines, nothing else: the
-// rhythm, the time-out and the elapsed time go by the steady clock.
-TEST_F(ScriptedLoop, WallClockJumpsChangeOnlyTheTimeOfDay)
-{
-    addMeters({"0.0"});
-    setLineFormat("#e #t");
-    const time_t HOUR = 3600;
-    run({{T0, {"1"}},
-         {T0 + 1, {"1"}, -HOUR},
-         {T0 + 2, {"1"}, -HOUR},
-         {T0 + 3, {"1"}, 10},
-         {T0 + 4, {nullptr}, 10},
-         {T0 + 5, {"1"}, 10}});
-    const time_t tWall = WALL_START + T0;
-    EXPECT_EQ(lines(), (Lines{"00:00:00 " + timeText(tWall), "00:00:01 " + timeText(tWall + 1 - HOUR),
-                              "00:00:02 " + timeText(tWall + 2 - HOUR),
-                              "00:00:03 " + timeText(tWall + 3 + 10),
-                              "00:00:05 " + timeText(tWall + 5 + 10)}));
-}
-
-// Stopped (Ctrl+Z) for longer than the time-out and continued: the meters
-// sent all along, so no time-out, and what they queued meanwhile is old.
-TEST_F(ScriptedLoop, RunGoesOnAfterAStopAndDropsWhatWasQueued)
-{
-    addMeters({"0.0", "0.0"});
-    setLineFormat("#e {#v(.1);}");
-    Pass resumed{T0 + 60, {nullptr, nullptr}};
-    resumed.bResumed = true;
-    run({{T0, {"1.0", "2.0"}}, resumed, {T0 + 61, {"1.5", "2.5"}}, {T0 + 65, {nullptr, nullptr}}});
-    EXPECT_EQ(lines(), (Lines{"00:00:00 1.0;2.0;", "00:01:01 1.5;2.5;"}));
-    EXPECT_EQ(iDiscards, 2);
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(lines(), Lines(5, "7.0;1.0;"));
+    EXPECT_EQ(err, "COM0: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n");
 }
 
 // Two meters, one unplugged: the lines go on with its last value, and the
@@ -179,51 +217,93 @@ TEST_F(ScriptedLoop, SilentMeterIsNamedOnceAndAgainWhenItReturns)
 {
     addMeters({"0.0", "0.0"});
     setLineFormat("{#v(.1);}");
-    std::vector<Pass> passes = {{T0, {"1.0", "2.0"}}};
-    for (time_t t = 1; t <= 8; ++t) {
-        passes.push_back({T0 + t, {"1.0", nullptr}});
-        passes.push_back({T0 + t, {"1.0", nullptr}});
+    std::vector<Pass> passes = {{at(0), {"1.0", "2.0"}}};
+    for (int t = 1; t <= 8; ++t) {
+        passes.push_back({at(t), {"1.0", nullptr}});
+        passes.push_back({at(t + 0.5), {"1.0", nullptr}});
     }
-    passes.push_back({T0 + 9, {"1.0", "3.0"}});
+    passes.push_back({at(9), {"1.0", "3.0"}});
     run(passes);
     ASSERT_EQ(lines().size(), 10u);
     EXPECT_EQ(lines()[8], "1.0;2.0;");
     EXPECT_EQ(lines()[9], "1.0;3.0;");
-    // Its port is tried anew at most once a second while it is silent.
-    EXPECT_EQ(reconnects, (std::vector<time_t>{T0 + 1, T0 + 2, T0 + 3, T0 + 4, T0 + 5, T0 + 6,
-                                               T0 + 7, T0 + 8}));
-    // Silent from T0 + 1 on: named at the pass 5 seconds after its last frame.
+    // Silent from 0 on: named 5 seconds after its last frame.
     EXPECT_EQ(err,
               "COM0: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n"
               "COM0: Messdaten kommen wieder.\n");
 }
 
-// A port closed after its line went (and could not be opened again) would
-// wait out a read's time-out in every pass, longer than a frame: while
-// another meter's line is up it is not read, only tried anew once a second.
-// With every line gone the reads go on, as their waits pace the loop.
-TEST_F(ScriptedLoop, ClosedPortIsNotReadWhileAnotherLineIsUp)
+// Setting the clock moves the time of day in the lines, nothing else: the
+// grid, the time-out and the elapsed time go by the steady clock.
+TEST_F(ScriptedLoop, WallClockJumpsChangeOnlyTheTimeOfDay)
 {
-    ComPort closed;
-    addMeters({"7.0", "0.0"});
-    meters[0]->connect(closed);
-    settings.intervall = 0;
-    setLineFormat("{#v(.1);}");
-    std::vector<Pass> passes;
-    for (time_t t = 0; t <= 2; ++t) {
-        passes.push_back({T0 + t, {"9.0", "1.0"}});
-        passes.push_back({T0 + t, {"9.0", "2.0"}});
-    }
-    run(passes);
-    EXPECT_EQ(iCaptures, static_cast<int>(passes.size()));
-    EXPECT_EQ(lines(), (Lines{"7.0;1.0;", "7.0;2.0;", "7.0;1.0;", "7.0;2.0;", "7.0;1.0;", "7.0;2.0;"}));
-    EXPECT_EQ(reconnects, (std::vector<time_t>{T0 + 1, T0 + 2}));
+    addMeters({"0.0"});
+    setLineFormat("#e #t");
+    const Millis HOUR = 3600000;
+    run({{at(0), {"1"}},
+         {at(1), {"1"}, -HOUR},
+         {at(2), {"1"}, -HOUR},
+         {at(3), {"1"}, 10000},
+         {at(4), {nullptr}, 10000},
+         {at(5), {"1"}, 10000}});
+    const Millis tWall = WALL_START + T0;
+    EXPECT_EQ(lines(), (Lines{"00:00:00 " + timeText(tWall),
+                              "00:00:01 " + timeText(tWall + 1000 - HOUR),
+                              "00:00:02 " + timeText(tWall + 2000 - HOUR),
+                              "00:00:03 " + timeText(tWall + 3000 + 10000),
+                              "00:00:05 " + timeText(tWall + 5000 + 10000)}));
+}
 
-    meters[1]->connect(closed);
-    iCaptures = 0;
-    iPass = 0;
-    run({{T0, {nullptr, nullptr}}, {T0 + 1, {nullptr, nullptr}}});
-    EXPECT_EQ(iCaptures, 4);
+// Stopped (Ctrl+Z) or held up for longer than the time-out: the meters sent
+// all along, so no time-out, what was queued before is dropped, and no line
+// shows a reading from before the stop: the next waits for both meters.
+TEST_F(ScriptedLoop, RunGoesOnAfterAStopWithReadingsFromAfterIt)
+{
+    for (bool bSignalled : {true, false}) {
+        SCOPED_TRACE(bSignalled ? "continued by a signal" : "held up by the machine");
+        meters.clear();
+        dt9062list.clear();
+        addMeters({"0.0", "0.0"});
+        setLineFormat("#e {#v(.1);}");
+        Pass resumed{at(60), {"9.0", "9.0"}};
+        resumed.bResumed = true;
+        resumed.tArrived = at(0.5);  // queued before the stop
+        if (!bSignalled) {
+            // Without the signal the loop sees its wait come back late.
+            resumed.bResumed = false;
+            resumed.digits = {nullptr, nullptr};
+        }
+        std::vector<Pass> passes{{at(0), {"1.0", "2.0"}}, resumed};
+        if (!bSignalled)
+            passes[1].t = at(0.9);
+        passes.push_back({at(61), {"1.5", nullptr}});
+        passes.push_back({at(61.2), {nullptr, "2.5"}});
+        passes.push_back({at(62), {nullptr, nullptr}});
+        if (!bSignalled) {
+            // The clock jumps while the loop waits for the pass at 0.9.
+            auto hooks = scriptHooks();
+            script = passes;
+            iPass = 0;
+            tClock = T0;
+            StreamCapture console(std::cout);
+            StreamCapture errors(std::cerr);
+            auto wait = hooks.wait;
+            hooks.wait = [&, wait](Millis tDeadline, const WakeWishes& wishes) {
+                auto arrivals = wait(tDeadline, wishes);
+                if (iPass == 2)
+                    tClock = at(60);
+                return arrivals;
+            };
+            MeasureLoop loop(settings, dt9062list, logfile, hooks);
+            loop.run();
+            out = console.text();
+            err = errors.text();
+        } else {
+            run(passes);
+        }
+        EXPECT_EQ(lines(), (Lines{"00:00:00 1.0;2.0;", "00:01:02 1.5;2.5;"}));
+        EXPECT_EQ(err, "");
+    }
 }
 
 TEST_F(ScriptedLoop, SingleLineModeSaysSilenceOnALineOfItsOwn)
@@ -231,42 +311,72 @@ TEST_F(ScriptedLoop, SingleLineModeSaysSilenceOnALineOfItsOwn)
     addMeters({"0.0", "0.0"});
     setLineFormat("{#v(.1);}");
     settings.bSingleLine = true;
-    run({{T0, {"1.0", "2.0"}}, {T0 + 5, {"1.0", nullptr}}, {T0 + 6, {"1.5", nullptr}}});
+    run({{at(0), {"1.0", "2.0"}}, {at(5), {"1.0", nullptr}}, {at(6), {"1.5", nullptr}}});
     EXPECT_EQ(out, CR + "1.0;2.0;\n" + CR + "1.0;2.0;" + CR + "1.5;2.0;");
 }
 
-// A new range or AC/DC is a new reading, even when the digits stay.
-TEST_F(ScriptedLoop, ChangeOnlySeesUnitAndKindOfCurrent)
+TEST_F(ScriptedLoop, SingleLineRedrawsInPlaceWhileTheLogGetsEveryLine)
 {
     addMeters({"0.0"});
-    setLineFormat("{#v(.3) #u #c}");
-    settings.bChangeOnly = true;
-    run({{T0, {"1.234"}}, {T0 + 1, {"1.234,mV"}}, {T0 + 2, {"1.234,V,AC"}},
-         {T0 + 3, {"1.234,V,AC"}}, {T0 + 4, {"1.234"}}});
-    EXPECT_EQ(lines(), (Lines{"1.234 V DC", "1.234 mV DC", "1.234 V AC", "1.234 V DC"}));
+    setLineFormat("{#v(.1)}");
+    settings.bSingleLine = true;
+    settings.bFileoutput = true;
+    run({{at(0), {"1.5"}}, {at(1), {"2.5"}}, {at(1.5), {"3.5"}}});
+    EXPECT_EQ(out, CR + "1.5" + CR + "2.5");
+    EXPECT_EQ(logfile.str(), "1.5\n2.5\n");
 }
 
-TEST_F(ScriptedLoop, StopBeforeTheFirstPassWritesNothing)
+// A tab moves the cursor without wiping what it passes, and a shorter line
+// leaves the end of a longer one: the single line covers all of the last.
+TEST_F(ScriptedLoop, SingleLineLeavesNothingOfTheLineBefore)
+{
+    addMeters({"0.0"});
+    setLineFormat("#v(.3)\t#u");
+    settings.bSingleLine = true;
+    settings.intervall = 0;
+    run({{at(0), {"123.4,mV"}}, {at(0.1), {"1.2"}}, {at(0.2), {"1.2,mV"}}});
+    EXPECT_EQ(out, CR + "123.400 mV" + CR + "1.200   V \b" + CR + "1.200   mV");
+}
+
+TEST(ConsoleWriterText, ExpandsTabsAndCoversTheLineBefore)
+{
+    const struct {
+        const char* pText;
+        std::size_t iDrawn;
+        std::string shown;
+    } cases[] = {
+        {"a\tb", 0, "a       b"},
+        {"12345678\tx", 0, "12345678        x"},
+        {"\t", 3, "        "},
+        {"ab", 5, "ab   \b\b\b"},
+        {"abc", 3, "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pText);
+        EXPECT_EQ(ConsoleWriter::inPlaceText(c.pText, c.iDrawn), c.shown);
+    }
+}
+
+TEST_F(ScriptedLoop, StopBeforeTheFirstFrameWritesNothing)
 {
     addMeters({"0.0"});
     settings.bFileoutput = true;
     bStop = true;
-    run({{T0, {"1.0"}}});
+    run({{at(0), {"1.0"}}});
     EXPECT_EQ(out, "");
     EXPECT_EQ(logfile.str(), "");
-    EXPECT_EQ(iCaptures, 0);
+    EXPECT_EQ(iPass, 0u);
 }
 
-TEST_F(ScriptedLoop, StopDuringAPassStillWritesThatPassesLine)
+TEST_F(ScriptedLoop, StopStillWritesTheLineOfTheFramesBeforeIt)
 {
     addMeters({"0.0", "0.0"});
     setLineFormat("{#v(.1);}");
     settings.bFileoutput = true;
     iStopInPass = 2;
-    run({{T0, {"1.0", "2.0"}}, {T0 + 1, {"1.5", "2.5"}}, {T0 + 2, {"1.7", "2.7"}}});
+    run({{at(0), {"1.0", "2.0"}}, {at(1), {"1.5", "2.5"}}, {at(2), {"1.7", "2.7"}}});
     EXPECT_EQ(lines(), (Lines{"1.0;2.0;", "1.5;2.5;"}));
     EXPECT_EQ(logfile.str(), out);
-    EXPECT_EQ(iCaptures, 4);
 }
 
 TEST_F(ScriptedLoop, BadLineTemplateFailsAtTheFirstDueLineBeforeWritingIt)
@@ -274,9 +384,8 @@ TEST_F(ScriptedLoop, BadLineTemplateFailsAtTheFirstDueLineBeforeWritingIt)
     addMeters({"0.0"});
     setLineFormat("#v #x(5) rest");
     settings.bFileoutput = true;
-    // The silent first pass is not due and expands nothing.
     EXPECT_EQ(errorText<AppTextError>(
-                  [&] { run({{T0, {nullptr}}, {T0, {"1.0"}}, {T0 + 1, {"1.0"}}}); }),
+                  [&] { run({{at(0), {nullptr}}, {at(0.5), {"1.0"}}, {at(1), {"1.0"}}}); }),
               "illegal tag (5) rest");
     EXPECT_EQ(iPass, 2u);
     EXPECT_EQ(out, "");
@@ -289,28 +398,18 @@ TEST_F(ScriptedLoop, LinesOfAnyLengthAreWrittenWholeAndAlone)
     setLineFormat("{#v(20.1)}");
     settings.intervall = 0;
     settings.bFileoutput = true;
+    run({{at(0), {"1", "1", "1", "1"}},
+         {at(0.1), {"1234", "1234", "1234", "1234"}},
+         {at(0.2), {"1", "1", "1", "1"}}});
     const std::string sWide = std::string(20 - 6, ' ') + "1234.0";
-    run({{T0, {"1", nullptr, nullptr, nullptr}},
-         {T0, {"1234", "1234", "1234", "1234"}},
-         {T0, {"1", "1", "1", "1"}}});
     const std::string sNarrow = std::string(20 - 3, ' ') + "1.0";
-    const std::string sZero = std::string(20 - 3, ' ') + "0.0";
-    EXPECT_EQ(lines(), (Lines{sNarrow + sZero + sZero + sZero, sWide + sWide + sWide + sWide,
+    EXPECT_EQ(lines(), (Lines{sNarrow + sNarrow + sNarrow + sNarrow, sWide + sWide + sWide + sWide,
                               sNarrow + sNarrow + sNarrow + sNarrow}));
     EXPECT_EQ(logfile.str(), out);
 }
 
-TEST_F(ScriptedLoop, SingleLineRedrawsInPlaceWhileTheLogGetsEveryLine)
-{
-    addMeters({"0.0"});
-    setLineFormat("{#v(.1)}");
-    settings.bSingleLine = true;
-    settings.bFileoutput = true;
-    run({{T0, {"1.5"}}, {T0 + 1, {"2.5"}}, {T0 + 1, {"3.5"}}});
-    EXPECT_EQ(out, CR + "1.5" + CR + "2.5");
-    EXPECT_EQ(logfile.str(), "1.5\n2.5\n");
-}
-
+// The log file comes first: a line it did not take is not shown either,
+// and the run ends.
 TEST_F(ScriptedLoop, FailingLogWriteEndsTheRunWithWriteError)
 {
     std::ofstream full("/dev/full");
@@ -318,12 +417,12 @@ TEST_F(ScriptedLoop, FailingLogWriteEndsTheRunWithWriteError)
     addMeters({"0.0"});
     setLineFormat("{#v(.1)}");
     settings.bFileoutput = true;
-    script = {{T0, {"1.5"}}, {T0 + 1, {"2.5"}}};
+    script = {{at(0), {"1.5"}}, {at(1), {"2.5"}}};
     tClock = T0;
     StreamCapture console(std::cout);
     MeasureLoop loop(settings, dt9062list, full, scriptHooks());
     EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, ERR_LOGFILE_WRITE);
-    EXPECT_EQ(console.text(), "1.5\n");
+    EXPECT_EQ(console.text(), "");
     EXPECT_EQ(iPass, 1u);
 }
 
@@ -336,4 +435,107 @@ TEST(LogLine, WritesTextAndLineEndAndReportsAFailedWrite)
     std::ofstream full("/dev/full");
     ASSERT_TRUE(full.is_open());
     EXPECT_EQ(catchCode([&] { writeLogLine(full, "a"); }).iCode, ERR_LOGFILE_WRITE);
+}
+
+namespace {
+
+// A console that stands still (text being marked, Ctrl+S, a pipe nobody
+// reads) until released: every write waits.
+class StalledConsole : public std::streambuf {
+public:
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        bReleased = true;
+        released.notify_all();
+    }
+    bool waitedOn() const { return bWaitedOn; }
+    std::string text()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sText;
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (c != traits_type::eof()) {
+            const char ch = static_cast<char>(c);
+            xsputn(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* p, std::streamsize n) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        bWaitedOn = true;
+        released.wait(lock, [this] { return bReleased; });
+        sText.append(p, static_cast<std::size_t>(n));
+        return n;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable released;
+    bool bReleased = false;
+    std::atomic<bool> bWaitedOn{false};
+    std::string sText;
+};
+
+}  // namespace
+
+// The log gets every line while the console stands still, and no
+// time-out comes of it; the console gets the lines once it moves again.
+TEST_F(ScriptedLoop, StalledConsoleHoldsUpNeitherTheLogNorTheMeters)
+{
+    addMeters({"0"});
+    setLineFormat("{#v(.0)}");
+    settings.intervall = 0;
+    settings.bFileoutput = true;
+    std::vector<Pass> passes;
+    for (int i = 1; i <= 200; ++i)
+        passes.push_back({at(i * 0.06), {"1"}});
+    StalledConsole stalled;
+    std::streambuf* pOld = std::cout.rdbuf(&stalled);
+    std::string sLogWhenReleased;
+    std::thread releaser([&] {
+        while (iPass < passes.size())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sLogWhenReleased = logfile.str();
+        stalled.release();
+    });
+    script = passes;
+    iPass = 0;
+    tClock = T0;
+    MeasureLoop loop(settings, dt9062list, logfile, scriptHooks());
+    EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, 0);
+    releaser.join();
+    std::cout.rdbuf(pOld);
+    EXPECT_TRUE(stalled.waitedOn());
+    std::string sExpected;
+    for (int i = 1; i <= 200; ++i)
+        sExpected += "1\n";
+    EXPECT_EQ(sLogWhenReleased, sExpected);
+    EXPECT_EQ(stalled.text(), sExpected);
+}
+
+TEST(ConsoleWriterQueue, DropsLinesOfAFullQueueAndSaysHowManyOnce)
+{
+    StalledConsole stalled;
+    std::streambuf* pOldOut = std::cout.rdbuf(&stalled);
+    StreamCapture errors(std::cerr);
+    {
+        ConsoleWriter console(false, true);
+        console.line("first");
+        while (!stalled.waitedOn())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (std::size_t i = 0; i < ConsoleWriter::MAX_WAITING + 10; ++i)
+            console.line("x");
+        stalled.release();
+        console.finish();
+    }
+    std::cout.rdbuf(pOldOut);
+    EXPECT_EQ(stalled.text().size(), std::string("first\n").size() + 2 * ConsoleWriter::MAX_WAITING);
+    EXPECT_EQ(errors.text(), "Die Konsole stand still: 10 Zeilen stehen nur in der Log-Datei.\n");
 }

@@ -1,12 +1,11 @@
 #ifndef TALLYVOLT_TEST_SCRIPTEDLOOP_H
 #define TALLYVOLT_TEST_SCRIPTEDLOOP_H
 
-// The measurement loop run by a script of passes, for the loop's tests.
+// The measurement loop run along a timeline of frames, for the loop's tests.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -24,61 +23,66 @@
 
 namespace {
 
-// The clocks of the loop and of the templates: plain functions, as the
-// template expansion takes them. The steady clock of the passes and #e,
-// and the wall clock of #t and #d, which a script may set apart.
-time_t tClock = 0;
-time_t tWallShift = 0;
-constexpr time_t WALL_START = 1700000000;  // a day in November 2023
-time_t testClock()
+// The clocks of the loop and of the lines: plain functions, as the loop
+// takes them. The steady clock of the frames, the grid and #e, and the
+// wall clock of #t and #d, which a script may set apart.
+Millis tClock = 0;
+Millis tWallShift = 0;
+constexpr Millis WALL_START = 1700000000000LL;  // a day in November 2023
+Millis testClock()
 {
     return tClock;
 }
-time_t wallClock()
+Millis wallClock()
 {
     return WALL_START + tClock + tWallShift;
 }
 
-constexpr time_t T0 = 1000000;
+constexpr Millis T0 = 1000000000;
+// T0 plus whole seconds.
+inline Millis at(double dSeconds)
+{
+    return T0 + std::llround(dSeconds * 1000);
+}
 
-
-// One pass as the loop will see it: the clock at its start, and what each
-// meter delivers in it (null: nothing arrives; "digits,unit,current" for
-// other than volts DC). The wall clock may stand apart from the steady one,
-// and the process may just have gone on after a stop.
+// A moment of the timeline: what each meter delivers then (null: nothing;
+// "digits,unit,current" for other than volts DC). The wall clock may stand
+// apart from the steady one; the program may just have gone on after a
+// stop, with frames from before it still handed over (stamped tArrived).
 struct Pass {
-    time_t t;
+    Millis t;
     std::vector<const char*> digits;
-    time_t tWallShift = 0;
+    Millis tWallShift = 0;
     bool bResumed = false;
+    Millis tArrived = -1;
 };
 
 const std::string CR = std::string(8, ' ') + std::string(80, '\b');
 
-// A scripted run: meters without ports, whose captures and clock follow the
-// script, one pass after another; the run stops when the script ends.
+Frame frameOf(const char* pDisplay)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(pDisplay);
+    for (std::string s; std::getline(in, s, ',');)
+        fields.push_back(s);
+    fields.resize(3);
+    return encodeFrame(Display{fields[0].c_str(), fields[1].empty() ? "V" : fields[1].c_str(),
+                               fields[2].empty() ? "DC" : fields[2].c_str(), ""});
+}
+
+// A scripted run: meters without ports, whose frames and clock follow the
+// script; the loop's waits end at the next moment of the script or at their
+// deadline, whichever comes first, and the run stops when the script ends.
 class ScriptedLoop : public ::testing::Test {
 protected:
     void addMeters(std::initializer_list<const char*> firstDigits)
     {
         for (const char* pDigits : firstDigits) {
             meters.push_back(std::make_unique<Dt9062>());
-            show(*meters.back(), pDigits);
+            const Frame frame = frameOf(pDigits);
+            ASSERT_TRUE(meters.back()->setFrame(frame.data()));
             dt9062list.push_back(meters.back().get());
         }
-    }
-
-    static void show(Dt9062& meter, const char* pDisplay)
-    {
-        std::vector<std::string> fields;
-        std::istringstream in(pDisplay);
-        for (std::string s; std::getline(in, s, ',');)
-            fields.push_back(s);
-        fields.resize(3);
-        const Frame frame = encodeFrame(Display{fields[0].c_str(),
-                                                fields[1].empty() ? "V" : fields[1].c_str(),
-                                                fields[2].empty() ? "DC" : fields[2].c_str(), ""});
-        ASSERT_TRUE(meter.setFrame(frame.data()));
     }
 
     LoopHooks scriptHooks()
@@ -86,37 +90,42 @@ protected:
         LoopHooks hooks;
         hooks.now = wallClock;
         hooks.steady = testClock;
-        hooks.resumed = [this] { return script[iPass - 1].bResumed; };
-        hooks.discard = [this](Dt9062&) { ++iDiscards; };
-        hooks.reconnect = [this](Dt9062&) { reconnects.push_back(tClock); };
-        hooks.stopRequested = [this] {
-            if (bStop || iPass == script.size())
-                return true;
-            tClock = script[iPass].t;
-            tWallShift = script[iPass].tWallShift;
-            ++iPass;
-            return false;
+        hooks.resumed = [this] {
+            const bool b = bResumedNow;
+            bResumedNow = false;
+            return b;
         };
-        hooks.measure = [this](Dt9062& meter) {
-            ++iCaptures;
-            const auto it = std::find(dt9062list.begin(), dt9062list.end(), &meter);
-            const std::size_t iMeter = std::distance(dt9062list.begin(), it);
-            const char* pDigits = script[iPass - 1].digits.at(iMeter);
-            if (!pDigits)
-                return false;
-            show(meter, pDigits);
-            if (iPass == iStopInPass)
+        hooks.stopRequested = [this] { return bStop || iPass == script.size(); };
+        hooks.wait = [this](Millis tDeadline, const WakeWishes&) {
+            std::vector<Arrival> arrivals;
+            const Pass& next = script[iPass];
+            // A stop of the program is not waited for: the clock jumps.
+            if (next.t > tDeadline && !next.bResumed) {
+                tClock = tDeadline;
+                return arrivals;
+            }
+            tClock = next.t;
+            tWallShift = next.tWallShift;
+            bResumedNow = next.bResumed;
+            if (++iPass == iStopInPass)
                 bStop = true;
-            return true;
+            for (std::size_t i = 0; i < next.digits.size(); ++i) {
+                if (!next.digits[i])
+                    continue;
+                const Frame frame = frameOf(next.digits[i]);
+                arrivals.push_back({i, next.tArrived >= 0 ? next.tArrived : next.t, frame});
+            }
+            return arrivals;
         };
         return hooks;
     }
 
-    // Runs the script and keeps what the console received in out, also
-    // when the loop ends by an error.
+    // Runs the script and keeps what the console received in out and err,
+    // also when the loop ends by an error.
     void run(std::vector<Pass> passes)
     {
         script = std::move(passes);
+        iPass = 0;
         tClock = T0;
         tWallShift = 0;
         StreamCapture console(std::cout);
@@ -153,9 +162,7 @@ protected:
     std::size_t iPass = 0;
     std::size_t iStopInPass = 0;
     bool bStop = false;
-    int iCaptures = 0;
-    int iDiscards = 0;
-    std::vector<time_t> reconnects;  // when a silent meter's port was tried anew
+    bool bResumedNow = false;
     std::string out;
     std::string err;
 };

@@ -43,6 +43,19 @@ std::string fixedLines(int iFirst, int iLast)
     return s;
 }
 
+// A line as the single-line console shows it: tabs as blanks to the next
+// stop of 8, so that nothing of the line before shows through.
+std::string expandTabs(const std::string& sLine)
+{
+    std::string sShown;
+    for (char c : sLine)
+        if (c == '\t')
+            sShown.append(8 - sShown.size() % 8, ' ');
+        else
+            sShown += c;
+    return sShown;
+}
+
 int countLines(const std::string& text)
 {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -134,7 +147,7 @@ TEST_F(LoggingE2e, SingleLineRedrawsInPlace)
     auto console = run(with({"COM3", "COM7", "-s", "-i", "0", "-f", "log.txt"}, FIXED_TEMPLATES));
     std::string sThird = fixedLine(3);
     sThird.pop_back();
-    ASSERT_TRUE(console->waitFor(sThird, START_MS)) << console->output();
+    ASSERT_TRUE(console->waitFor(expandTabs(sThird), START_MS)) << console->output();
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
 
@@ -147,7 +160,7 @@ TEST_F(LoggingE2e, SingleLineRedrawsInPlace)
     for (int n = 1; n <= nLines; ++n) {
         std::string sLine = fixedLine(n);
         sLine.pop_back();
-        sDrawn += BACK_TO_START + sLine;
+        sDrawn += BACK_TO_START + expandTabs(sLine);
     }
     EXPECT_EQ(afterAnnouncement(console->output()), sDrawn + "\n");
 }

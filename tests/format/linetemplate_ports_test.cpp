@@ -36,19 +36,15 @@ TEST_F(LineTemplatePortsTest, ExpandsTheDefaultHeaderAndDataLine)
     addMeter({"0.154", "A", "DC", ""}).connect(port5);
 
     EXPECT_EQ(expand("Start am #d um #t Uhr\nNr.\tZeit\t\t{#p [#u]\t}"),
-              "Start am 5.3.2024 um 09:05:07 Uhr\nNr.\tZeit\t\tCOM3 [V]\tCOM5 [A]\t\0"s);
+              "Start am 5.3.2024 um 09:05:07 Uhr\nNr.\tZeit\t\tCOM3 [V]\tCOM5 [A]\t");
 
     const char* pLine = "#n\t#e\t{#v(5)\t\t}";
-    std::ostringstream ss;
-    parseLine(ss, pLine, meterList.begin(), meterList.end(), fixedClock);
-    EXPECT_EQ(ss.str(), "1\t00:01:05\t  1.5\t\t0.154\t\t\0"s);
+    EXPECT_EQ(expand(pLine), "1\t00:01:05\t  1.5\t\t0.154\t\t");
 
     Frame frame = encodeFrame({"2", "V", "DC", ""});
     meters.front().setFrame(frame.data());
-    ++tClock;
-    ss.seekp(0);
-    parseLine(ss, pLine, meterList.begin(), meterList.end(), fixedClock);
-    EXPECT_STREQ(ss.str().c_str(), "2\t00:01:06\t    2\t\t0.154\t\t");
+    tClock += 1000;
+    EXPECT_EQ(expand(pLine), "2\t00:01:06\t    2\t\t0.154\t\t");
 
     port3.close();
     port5.close();

@@ -93,7 +93,7 @@ TEST_F(LineTemplateTest, ExpandsTagsFormatsAndEscapes)
         SCOPED_TRACE(c.pTemplate);
         meters.front().setAscendingNumber(0);
         bool bReachedEnd = !c.bReachedEnd;
-        EXPECT_EQ(expand(c.pTemplate, &bReachedEnd), c.text);
+        EXPECT_EQ(expand(c.pTemplate, &bReachedEnd), shown(c.text));
         EXPECT_EQ(bReachedEnd, c.bReachedEnd);
     }
 }
@@ -108,7 +108,7 @@ TEST_F(LineTemplateTest, RepeatsBlocksForEveryMeterInListOrder)
         for (Dt9062& meter : meters)
             meter.setAscendingNumber(0);
         bool bReachedEnd = !c.bReachedEnd;
-        EXPECT_EQ(expand(c.pTemplate, &bReachedEnd), c.text);
+        EXPECT_EQ(expand(c.pTemplate, &bReachedEnd), shown(c.text));
         EXPECT_EQ(bReachedEnd, c.bReachedEnd);
     }
 }
@@ -140,9 +140,23 @@ TEST_F(LineTemplateTest, RunningNumbersGoOnFromExpansionToExpansion)
     addMeter({"1.5", "V", "DC", ""});
     addMeter({"0.154", "A", "AC", ""});
     // A header that uses up a number of the first meter.
-    EXPECT_EQ(expand("Nr. #n"), "Nr. 1\0"s);
-    EXPECT_EQ(expand("#n{ #n}"), "2 3 1\0"s);
-    EXPECT_EQ(expand("#n{ #n}"), "4 5 2\0"s);
+    EXPECT_EQ(expand("Nr. #n"), "Nr. 1");
+    EXPECT_EQ(expand("#n{ #n}"), "2 3 1");
+    EXPECT_EQ(expand("#n{ #n}"), "4 5 2");
+}
+
+// A line rendered and not written (a trial, a line that a failed write
+// kept from the log) takes no running number.
+TEST_F(LineTemplateTest, RenderingTakesNoRunningNumberUntilCommitted)
+{
+    addMeter({"1.5", "V", "DC", ""});
+    addMeter({"0.154", "A", "AC", ""});
+    const LineTimes times{tClock, tClock};
+    const RenderedLine trial = renderLine("#n{ #n}", meterList.begin(), meterList.end(), times);
+    EXPECT_EQ(trial.sText, "1 2 1");
+    EXPECT_EQ(renderLine("#n{ #n}", meterList.begin(), meterList.end(), times).sText, "1 2 1");
+    trial.commit();
+    EXPECT_EQ(expand("#n{ #n}"), "3 4 2");
 }
 
 TEST_F(LineTemplateTest, IllegalTagCarriesTheRestOfTheTemplate)
@@ -152,39 +166,38 @@ TEST_F(LineTemplateTest, IllegalTagCarriesTheRestOfTheTemplate)
     struct ErrorCase {
         const char* pTemplate;
         const char* pMessage;
-        std::string written;  // what stays in the stream
     };
     const ErrorCase cases[] = {
-        {"#x(5) rest", "illegal tag (5) rest", ""},
-        {"value #", "illegal tag ", "value "},
-        {"##v", "illegal tag v", ""},
-        {"#V", "illegal tag ", ""},
-        {"#}x", "illegal tag x", ""},
-        {"{#v #Q}x", "illegal tag }x", "1.5 "},
+        {"#x(5) rest", "illegal tag (5) rest"},
+        {"value #", "illegal tag "},
+        {"##v", "illegal tag v"},
+        {"#V", "illegal tag "},
+        {"#}x", "illegal tag x"},
+        {"{#v #Q}x", "illegal tag }x"},
+        {"#n{#n #Q}", "illegal tag }"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.pTemplate);
-        std::ostringstream ss;
         try {
-            parseLine(ss, c.pTemplate, meterList.begin(), meterList.end(), fixedClock);
+            renderLine(c.pTemplate, meterList.begin(), meterList.end(), LineTimes{tClock, tClock});
             ADD_FAILURE() << "no error";
         } catch (const AppTextError& error) {
             EXPECT_STREQ(error.text(), c.pMessage);
         }
-        EXPECT_EQ(ss.str(), c.written);
+        // A line that could not be made took no number.
+        EXPECT_EQ(expand("#n"), "1");
+        meters.front().setAscendingNumber(0);
     }
 }
 
-TEST_F(LineTemplateTest, EachTimeTagReadsTheClock)
+// A line stands for one moment: every time tag in it shows that moment,
+// however long the rendering takes.
+TEST_F(LineTemplateTest, EveryTimeTagShowsTheLinesMoment)
 {
     addMeter({"1.5", "V", "DC", ""});
-    static int iCalls;
-    iCalls = 0;
-    ClockFn ticking = [] { return MARCH_5_2024_090507 + iCalls++; };
-    std::ostringstream ss;
-    parseLine(ss, "#t #e #d(yymmdd) #t", meterList.begin(), meterList.end(), ticking);
-    EXPECT_EQ(ss.str(), "09:05:07 00:01:06 240305 09:05:10\0"s);
-    EXPECT_EQ(iCalls, 4);
+    const LineTimes times{tClock + 999, tClock + 1999};
+    EXPECT_EQ(renderLine("#t #e #d(yymmdd) #t", meterList.begin(), meterList.end(), times).sText,
+              "09:05:07 00:01:06 240305 09:05:07");
 }
 
 } // namespace

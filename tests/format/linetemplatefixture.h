@@ -11,10 +11,17 @@
 
 namespace {
 
-time_t tClock;
-time_t fixedClock()
+Millis tClock;
+Millis fixedClock()
 {
     return tClock;
+}
+
+// What a line shows of an expected text written as the stream once held
+// it: the text up to its first NUL, which ended it there.
+std::string shown(const std::string& sExpected)
+{
+    return sExpected.substr(0, sExpected.find('\0'));
 }
 
 // Meters that show what a test gives them; tags outside a block refer to
@@ -24,7 +31,7 @@ protected:
     void SetUp() override
     {
         BerlinTime::SetUp();
-        tClock = MARCH_5_2024_090507;
+        tClock = MARCH_5_2024_090507 * 1000LL;
     }
 
     Dt9062& addMeter(const Display& display)
@@ -33,19 +40,20 @@ protected:
         Dt9062& meter = meters.back();
         Frame frame = encodeFrame(display);
         EXPECT_TRUE(meter.setFrame(frame.data()));
-        meter.setStarttime(tClock - 65);
+        meter.setStarttime(tClock - 65000);
         meterList.push_back(&meter);
         return meter;
     }
 
-    // The whole output, NULs included.
+    // The line's text; its running numbers are then taken.
     std::string expand(const char* pTemplate, bool* pbReachedEnd = nullptr)
     {
-        std::ostringstream ss;
-        bool bReachedEnd = parseLine(ss, pTemplate, meterList.begin(), meterList.end(), fixedClock);
+        const RenderedLine line = renderLine(pTemplate, meterList.begin(), meterList.end(),
+                                             LineTimes{tClock, tClock});
+        line.commit();
         if (pbReachedEnd != nullptr)
-            *pbReachedEnd = bReachedEnd;
-        return ss.str();
+            *pbReachedEnd = line.bReachedEnd;
+        return line.sText;
     }
 
     std::list<Dt9062> meters;

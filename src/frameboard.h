@@ -1,0 +1,58 @@
+#ifndef TALLYVOLT_FRAMEBOARD_H
+#define TALLYVOLT_FRAMEBOARD_H
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "clocks.h"
+#include "framesync.h"
+
+// One whole frame as a port's reader found it, and when its last byte came
+// in, on the steady clock.
+struct Arrival {
+    std::size_t iChannel;
+    Millis tArrival;
+    std::array<unsigned char, FrameSync::FRAME_SIZE> frame;
+};
+
+// What the loop asks of the readers while it waits: whether every frame is
+// wanted (a line may follow each one), and which channels it waits on.
+struct WakeWishes {
+    bool bEveryFrame = false;
+    std::vector<char> channels;  // non-zero: wake for this channel's next frame
+};
+
+// The frames on their way from the ports' readers, each in its own thread,
+// to the loop. A reader posts and goes back to its port at once; the loop
+// takes them when it wakes, which a post brings about only when the loop
+// asked for it. So a meter that sends while nothing is due costs the loop
+// nothing.
+class FrameBoard {
+public:
+    // Holds this many frames of a channel that the loop has not taken yet
+    // when it wants every frame: half a minute at the line's limit. A
+    // loop held up longer than that loses the oldest.
+    static constexpr std::size_t MAX_WAITING = 512;
+
+    FrameBoard(std::size_t nChannels, std::function<void()> wake);
+
+    // Reader side.
+    void post(std::size_t iChannel, const unsigned char* frame, Millis tArrival);
+
+    // Loop side. Without bEveryFrame only a channel's newest frame is kept.
+    void wish(const WakeWishes& wishes);
+    // The frames posted since the last call, oldest first.
+    std::vector<Arrival> take();
+
+private:
+    std::mutex mutex;
+    std::vector<std::deque<Arrival>> waiting;
+    WakeWishes wishes;
+    std::function<void()> wake;
+};
+
+#endif

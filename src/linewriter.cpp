@@ -1,0 +1,20 @@
+#include "linewriter.h"
+
+#include "apperror.h"
+
+void writeLogLine(std::ostream& logfile, const char* pText)
+{
+    logfile << pText << std::endl;
+    if (!logfile)
+        throw AppCodeError(ERR_LOGFILE_WRITE);
+}
+
+void LineWriter::write(const std::string& sText)
+{
+    if (pLogfile) {
+        writeLogLine(*pLogfile, sText.c_str());
+        if (!logKept())
+            throw AppCodeError(ERR_LOGFILE_WRITE);
+    }
+    console.line(sText);
+}
