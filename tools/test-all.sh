@@ -2,34 +2,78 @@
 # Builds tallyvolt and runs every test: a normal build, a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows cross
 # build with MinGW-w64, whose unit tests and end-to-end tests run under
-# Wine.
-set -euo pipefail
+# Wine. Every phase runs even when one before it failed, unless it needs
+# what failed; the end is a summary of all phases, and the status is not 0
+# when any failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh || { echo "tools/install-deps.sh failed: nothing was built" >&2; exit 1; }
 
 jobs=$(nproc)
 # The tests must never reach a real serial device.
 mkdir -p build/no-ports
 export TALLYVOLT_PORTS=$PWD/build/no-ports
 
-echo "== build and test"
-# The Wine end-to-end tests (label wine) are built here, a Linux program,
-# and run once the Windows program is built.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYVOLT_BENCH=ON \
-      -DTALLYVOLT_WINE_EXE="$PWD/build-mingw/src/tallyvolt.exe" >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" -LE wine
+summary=()
+failed=0
+declare -A outcome
 
-echo "== build and test with sanitizers"
-cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DTALLYVOLT_SANITIZE=ON >/dev/null
-cmake --build build-san -j"$jobs"
-ctest --test-dir build-san --output-on-failure -j"$jobs"
+# phase NAME NEEDED-PHASE|- COMMAND...: runs COMMAND unless the phase it
+# needs did not pass.
+phase() {
+    local name=$1 needs=$2
+    shift 2
+    echo "== $name"
+    if [[ $needs != - && ${outcome[$needs]} != passed ]]; then
+        outcome[$name]=skipped
+        summary+=("skipped  $name (needs '$needs', which ${outcome[$needs]})")
+        echo "skipped: needs '$needs'"
+        return
+    fi
+    local start=$SECONDS
+    if "$@"; then
+        outcome[$name]=passed
+        summary+=("passed   $name ($((SECONDS - start)) s)")
+    else
+        outcome[$name]=failed
+        failed=1
+        summary+=("FAILED   $name ($((SECONDS - start)) s)")
+    fi
+}
 
-echo "== Windows cross build, unit tests under Wine"
-cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DTALLYVOLT_TESTS=ON >/dev/null
-cmake --build build-mingw -j"$jobs"
-ctest --test-dir build-mingw --output-on-failure -j"$jobs"
+build_native() {
+    # The Wine end-to-end tests (label wine) are built here, a Linux
+    # program, and run once the Windows program is built.
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYVOLT_BENCH=ON \
+          -DTALLYVOLT_WINE_EXE="$PWD/build-mingw/src/tallyvolt.exe" >/dev/null &&
+        cmake --build build -j"$jobs"
+}
+build_sanitized() {
+    cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DTALLYVOLT_SANITIZE=ON >/dev/null &&
+        cmake --build build-san -j"$jobs"
+}
+build_windows() {
+    cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+          -DCMAKE_BUILD_TYPE=Release -DTALLYVOLT_TESTS=ON >/dev/null &&
+        cmake --build build-mingw -j"$jobs"
+}
 
-echo "== Windows program end to end under Wine"
-ctest --test-dir build --output-on-failure -L wine
+phase "build" - build_native
+phase "tests" build ctest --test-dir build --output-on-failure -j"$jobs" -LE wine
+phase "build with sanitizers" - build_sanitized
+phase "tests with sanitizers" "build with sanitizers" \
+      ctest --test-dir build-san --output-on-failure -j"$jobs"
+phase "Windows cross build" - build_windows
+phase "Windows unit tests under Wine" "Windows cross build" \
+      ctest --test-dir build-mingw --output-on-failure -j"$jobs"
+if [[ ${outcome[build]} == passed ]]; then
+    phase "Windows program end to end under Wine" "Windows cross build" \
+          ctest --test-dir build --output-on-failure -L wine
+else
+    phase "Windows program end to end under Wine" build true
+fi
+
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+exit $failed

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -244,6 +247,35 @@ INSTANTIATE_TEST_SUITE_P(WineE2e, MeterFallsSilent,
                          [](const testing::TestParamInfo<SilenceCase>& info) {
                              return info.param.sName;
                          });
+
+// Wine's console host stands still, as a Windows console does while its
+// user marks text: the console's writes wait, the log goes on, and no
+// time-out comes of it; the console gets its lines once it moves again.
+TEST_F(WineE2e, StalledConsoleHoldsUpNeitherTheLogNorTheRun)
+{
+    startMeters({"--rate", "10", "--meter", "5=count,V", "--meter", "7=count,V"});
+    auto console = run({"-i", "0", "COM5", "COM7", "-f", "log.txt", "-h", "-", "-l", "#n"});
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "1\n2\n3", START_MS)) << screen(*console);
+    const std::vector<pid_t> hosts = sessionProcesses(console->processId(), "conhost");
+    ASSERT_FALSE(hosts.empty());
+    for (pid_t pid : hosts)
+        kill(pid, SIGSTOP);
+    const size_t nBefore = crlfLines(work.read("log.txt")).size();
+    usleep(7000000);
+    const size_t nDuring = crlfLines(work.read("log.txt")).size() - nBefore;
+    for (pid_t pid : hosts)
+        kill(pid, SIGCONT);
+    // About ten lines a second went on into the log.
+    EXPECT_GT(nDuring, 50u);
+    const size_t nAfter = crlfLines(work.read("log.txt")).size();
+    ASSERT_TRUE(waitForScreen(*console, "\n" + std::to_string(nAfter) + "\n", 5000))
+        << screen(*console);
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
+    EXPECT_EQ(logged, numbered(1, static_cast<int>(logged.size()), ""));
+    EXPECT_EQ(screen(*console).find("Timeout"), std::string::npos);
+}
 
 TEST_F(WineE2e, UnknownOptionShowsTheHelpBesideTheProgramAndWaits)
 {

@@ -205,3 +205,20 @@ double sessionCpuSeconds(pid_t sid)
     }
     return static_cast<double>(lTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+std::vector<pid_t> sessionProcesses(pid_t sid, const std::string& sName)
+{
+    std::vector<pid_t> pids;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string sPid = entry.path().filename().string();
+        if (!isPid(sPid))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(sPid));
+        std::ifstream file(entry.path().string() + "/cmdline");
+        std::string sCommand((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (getsid(pid) == sid && sCommand.find(sName) != std::string::npos)
+            pids.push_back(pid);
+    }
+    return pids;
+}

@@ -73,5 +73,7 @@ bool noRealDeviceLinked(const std::string& sDosDevices, std::string& sWhy);
 // CPU seconds used so far by the processes of the session that sid leads:
 // the program and Wine's console host, which shares the session.
 double sessionCpuSeconds(pid_t sid);
+// The processes of that session whose command line holds sName.
+std::vector<pid_t> sessionProcesses(pid_t sid, const std::string& sName);
 
 #endif
