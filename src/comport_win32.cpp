@@ -71,6 +71,38 @@ ComPort::ComError applyLine(HANDLE hPort, DCB& dcbSerialParams)
     return ComPort::NO_ERROR;
 }
 
+// The port is opened for overlapped transfers, so that a reader waiting
+// in its own thread can be woken by another: a synchronous read on a
+// serial port cannot be ended from outside everywhere (not under Wine).
+// Every transfer is started, then waited for here; the port's time-outs
+// still end it. hCancel, when given, ends the wait early: the transfer is
+// then cancelled and counts as done with what it had.
+bool transfer(HANDLE hPort, bool bRead, void* pBuffer, DWORD n, DWORD& dwDone,
+              HANDLE hCancel = nullptr)
+{
+    dwDone = 0;
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!overlapped.hEvent)
+        return false;
+    BOOL bOk = bRead ? ReadFile(hPort, pBuffer, n, nullptr, &overlapped)
+                     : WriteFile(hPort, pBuffer, n, nullptr, &overlapped);
+    if (!bOk && GetLastError() == ERROR_IO_PENDING) {
+        HANDLE handles[2] = {overlapped.hEvent, hCancel};
+        const DWORD dwWhich =
+            WaitForMultipleObjects(hCancel ? 2 : 1, handles, FALSE, INFINITE);
+        if (dwWhich != WAIT_OBJECT_0)
+            CancelIo(hPort);
+        bOk = TRUE;
+    }
+    if (bOk)
+        bOk = GetOverlappedResult(hPort, &overlapped, &dwDone, TRUE);
+    const DWORD dwError = GetLastError();
+    CloseHandle(overlapped.hEvent);
+    SetLastError(dwError);
+    return bOk != 0 || dwError == ERROR_OPERATION_ABORTED;
+}
+
 // A read that ends early without a byte (a removed adapter, a line whose
 // other end has gone) would come back at once for ever: the rest of the
 // read time-out is slept, so that a loop over such a port does not spin.
@@ -93,7 +125,8 @@ bool ComPort::open(int _port)
     // The \\.\ form also reaches COM10 and above, which the plain name does not.
     std::string sPath = "\\\\.\\COM" + std::to_string(port);
     HANDLE hPort = CreateFileA(sPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
+                               nullptr);
     hSerial = reinterpret_cast<std::intptr_t>(hPort);
     if (hPort == INVALID_HANDLE_VALUE) {
         iSystemError = static_cast<int>(GetLastError());
@@ -185,7 +218,7 @@ int ComPort::receive()
         n = 1;
     if (n > RECEIVE_SIZE)
         n = RECEIVE_SIZE;
-    if (!ReadFile(handleOf(hSerial), receiveBuffer, n, &dwBytesRead, nullptr)) {
+    if (!transfer(handleOf(hSerial), true, receiveBuffer, n, dwBytesRead)) {
         iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;
         waitOutReadTimeout(tStart);
@@ -201,24 +234,27 @@ int ComPort::receive()
 
 ComPort::~ComPort()
 {
-    const std::intptr_t hThread = hWaitCancel.load();
-    if (hThread != -1)
-        CloseHandle(reinterpret_cast<HANDLE>(hThread));
+    const std::intptr_t hCancel = hWaitCancel.load();
+    if (hCancel != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(hCancel));
 }
 
 int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
 {
     const ULONGLONG tStart = GetTickCount64();
-    // The reading thread, so that cancelWait can end its read; taken
-    // before the flag is looked at, as cancelWait sets the flag first.
-    if (hWaitCancel.load() == -1) {
-        HANDLE hThread = OpenThread(THREAD_TERMINATE, FALSE, GetCurrentThreadId());
-        if (hThread)
-            hWaitCancel.store(reinterpret_cast<std::intptr_t>(hThread));
+    // Made before the flag is looked at: cancelWait sets the flag first and
+    // then sets whatever event it finds, so one of the two is always seen.
+    std::intptr_t hCancelId = hWaitCancel.load();
+    if (hCancelId == -1) {
+        HANDLE hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        hCancelId = reinterpret_cast<std::intptr_t>(hEvent);
+        hWaitCancel.store(hCancelId);
     }
+    HANDLE hCancel = reinterpret_cast<HANDLE>(hCancelId);
     auto waitOut = [&] {
-        while (!bCancelled && GetTickCount64() - tStart < static_cast<ULONGLONG>(iTimeoutMs))
-            Sleep(10);
+        const ULONGLONG tSpent = GetTickCount64() - tStart;
+        if (tSpent < static_cast<ULONGLONG>(iTimeoutMs) && !bCancelled)
+            WaitForSingleObject(hCancel, static_cast<DWORD>(iTimeoutMs - tSpent));
     };
     if (bCancelled)
         return 0;
@@ -238,24 +274,50 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
         waitOut();
         return 0;
     }
-    // With these time-outs a read returns what is queued at once, else the
-    // first bytes as soon as they come, else nothing after the wait.
-    if (iReadWaitMs != iTimeoutMs) {
-        COMMTIMEOUTS timeouts = {};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-        timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(iTimeoutMs);
-        timeouts.WriteTotalTimeoutConstant = ComPort::TIMEOUT_CONSTANT_MS;
-        timeouts.WriteTotalTimeoutMultiplier = ComPort::TIMEOUT_PER_BYTE_MS;
-        if (SetCommTimeouts(hPort, &timeouts))
-            iReadWaitMs = iTimeoutMs;
-    }
-    DWORD dwBytesRead = 0;
-    if (!ReadFile(hPort, pBuffer, static_cast<DWORD>(iSize), &dwBytesRead, nullptr)) {
-        const DWORD dwError = GetLastError();
-        if (bCancelled || dwError == ERROR_OPERATION_ABORTED)
+    // Nothing queued: wait for the first byte to come, or the wait to end.
+    if (status.cbInQue == 0) {
+        if (iReadWaitMs == 0) {
+            // From now on reads return what is queued, without waiting.
+            COMMTIMEOUTS timeouts = {};
+            timeouts.ReadIntervalTimeout = MAXDWORD;
+            timeouts.WriteTotalTimeoutConstant = ComPort::TIMEOUT_CONSTANT_MS;
+            timeouts.WriteTotalTimeoutMultiplier = ComPort::TIMEOUT_PER_BYTE_MS;
+            if (SetCommTimeouts(hPort, &timeouts) && SetCommMask(hPort, EV_RXCHAR))
+                iReadWaitMs = iTimeoutMs;
+        }
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        DWORD dwEvents = 0;
+        if (!WaitCommEvent(hPort, &dwEvents, &overlapped) && GetLastError() == ERROR_IO_PENDING) {
+            HANDLE handles[2] = {overlapped.hEvent, hCancel};
+            const DWORD dwLeft = static_cast<DWORD>(iTimeoutMs);
+            if (WaitForMultipleObjects(2, handles, FALSE, dwLeft) != WAIT_OBJECT_0) {
+                // Setting the mask ends the pending wait.
+                SetCommMask(hPort, EV_RXCHAR);
+            }
+            DWORD dwDone = 0;
+            GetOverlappedResult(hPort, &overlapped, &dwDone, TRUE);
+        }
+        CloseHandle(overlapped.hEvent);
+        if (bCancelled)
             return 0;
-        iSystemError = static_cast<int>(dwError);
+        if (!ClearCommError(hPort, &dwErrors, &status)) {
+            iSystemError = static_cast<int>(GetLastError());
+            comerror = READBYTE_FAILED;
+            waitOut();
+            return 0;
+        }
+        if (status.cbInQue == 0) {
+            iSystemError = 0;
+            comerror = NO_ERROR;
+            return 0;
+        }
+    }
+    const DWORD n = status.cbInQue < static_cast<DWORD>(iSize) ? status.cbInQue
+                                                               : static_cast<DWORD>(iSize);
+    DWORD dwBytesRead = 0;
+    if (!transfer(hPort, true, pBuffer, n, dwBytesRead)) {
+        iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;
         waitOut();
         return 0;
@@ -268,11 +330,9 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
 void ComPort::cancelWait()
 {
     bCancelled = true;
-    if (hSerial != NO_HANDLE)
-        CancelIoEx(handleOf(hSerial), nullptr);
-    const std::intptr_t hThread = hWaitCancel.load();
-    if (hThread != -1)
-        CancelSynchronousIo(reinterpret_cast<HANDLE>(hThread));
+    const std::intptr_t hCancel = hWaitCancel.load();
+    if (hCancel != -1)
+        SetEvent(reinterpret_cast<HANDLE>(hCancel));
 }
 
 bool ComPort::writeByte(unsigned char c)
@@ -282,7 +342,7 @@ bool ComPort::writeByte(unsigned char c)
     DWORD dwBytesWritten = 0;
 
     // A write that times out succeeds with fewer bytes written; that counts.
-    if (!WriteFile(handleOf(hSerial), szBuff, n, &dwBytesWritten, nullptr)) {
+    if (!transfer(handleOf(hSerial), false, szBuff, n, dwBytesWritten)) {
         iSystemError = static_cast<int>(GetLastError());
         comerror = WRITEBYTE_FAILED;
         return false;

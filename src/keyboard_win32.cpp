@@ -21,6 +21,7 @@ bool bHandler = false;
 // The console's input, whatever standard input is: with the input
 // redirected a key press must still end the run. Null without a console.
 HANDLE hConsoleIn = nullptr;
+void stopWatcher();
 // Set by other threads and the console's control handler to end a
 // waitForInput early; it resets itself when the wait takes it.
 HANDLE wakeEvent()
@@ -94,13 +95,18 @@ void consoleInputBegin()
 
 void consoleInputEnd()
 {
+    stopWatcher();
     if (hConsoleIn) {
         CloseHandle(hConsoleIn);
         hConsoleIn = nullptr;
     }
 }
 
-bool keyPressed()
+namespace {
+
+// Takes every event waiting in the console's input; true when a key press
+// was among them.
+bool takeKeys()
 {
     if (!hConsoleIn)
         return false;
@@ -128,11 +134,80 @@ bool keyPressed()
     return bKey;
 }
 
+// Watches the console's input in a thread of its own while the run waits
+// for frames: every console call goes through the console host, and one
+// that stands still (its user marks text; under Wine a stopped host)
+// would hold up whoever asked. The watcher may wait; the loop does not.
+class KeyWatcher {
+public:
+    KeyWatcher() : hStop(CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    {
+        hThread = CreateThread(nullptr, 0, &KeyWatcher::main, this, 0, nullptr);
+    }
+    bool running() const { return hThread != nullptr; }
+    bool takeKey() { return bKey.exchange(false); }
+    // A watcher held up in the console host is left behind; the process
+    // ends without it.
+    void stop()
+    {
+        SetEvent(hStop);
+        if (hThread && WaitForSingleObject(hThread, 500) == WAIT_OBJECT_0)
+            CloseHandle(hThread);
+        hThread = nullptr;
+    }
+
+private:
+    static DWORD WINAPI main(LPVOID pSelf)
+    {
+        static_cast<KeyWatcher*>(pSelf)->run();
+        return 0;
+    }
+    void run()
+    {
+        for (;;) {
+            if (takeKeys()) {
+                bKey = true;
+                wakeInputWait();
+            }
+            // The peek also makes Wine's console host fetch the keys from
+            // its terminal, so the input is looked at now and then even
+            // when it does not wake the wait.
+            HANDLE handles[2] = {hStop, hConsoleIn};
+            if (WaitForMultipleObjects(2, handles, FALSE, 200) == WAIT_OBJECT_0)
+                return;
+        }
+    }
+
+    HANDLE hStop;
+    HANDLE hThread = nullptr;
+    std::atomic<bool> bKey{false};
+};
+
+KeyWatcher* pWatcher = nullptr;
+
+void stopWatcher()
+{
+    if (!pWatcher)
+        return;
+    pWatcher->stop();
+    // Left for the end of the process, as its thread may still use it.
+    pWatcher = nullptr;
+}
+
+}  // namespace
+
+bool keyPressed()
+{
+    if (pWatcher)
+        return pWatcher->takeKey();
+    return takeKeys();
+}
+
 void waitForInput(int iTimeoutMs)
 {
-    HANDLE handles[2] = {wakeEvent(), hConsoleIn};
-    const DWORD nHandles = hConsoleIn ? 2 : 1;
-    WaitForMultipleObjects(nHandles, handles, FALSE, static_cast<DWORD>(iTimeoutMs));
+    if (hConsoleIn && !pWatcher)
+        pWatcher = new KeyWatcher();
+    WaitForSingleObject(wakeEvent(), static_cast<DWORD>(iTimeoutMs));
 }
 
 void wakeInputWait()
