@@ -255,6 +255,13 @@ std::vector<std::string> quietPortWords(int argc, char* argv[])
     return readWords(argc, argv, scratch, nullptr, true).portWords;
 }
 
+bool quietRequested(int argc, char* argv[])
+{
+    RunSettings scratch;
+    readWords(argc, argv, scratch, nullptr, true);
+    return scratch.bQuiet;
+}
+
 int portNumber(const std::string& sWord)
 {
     if (isDevicePathWord(sWord.c_str()))

@@ -42,6 +42,9 @@ CommandRequest infoRequest(int argc, char* argv[]);
 // The port words of the command line, read as infoRequest reads it: what
 // --list is to show.
 std::vector<std::string> quietPortWords(int argc, char* argv[]);
+// Whether the command line asks for --quiet, read the same way: the banner
+// comes before the reading proper.
+bool quietRequested(int argc, char* argv[]);
 
 // A port word's number: for a device path the port of its device (0 for
 // none), otherwise read like atoi from the fourth character on.
