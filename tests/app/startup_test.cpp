@@ -234,6 +234,30 @@ TEST(Startup, SearchListsTheMetersFoundWithTheirTrailingComma)
     EXPECT_FALSE(settings.bComArg);
 }
 
+// --quiet: the search, named or not, and the announcement say nothing on
+// either stream; the meters are found all the same.
+TEST(Startup, QuietStartUpWritesNothingButFindsTheMeters)
+{
+    const std::vector<std::vector<std::string>> portWords = {{"COM7", "com3"}, {}};
+    for (const auto& words : portWords) {
+        SCOPED_TRACE(words.empty() ? "search" : "named");
+        // Their frames are there once: each search gets meters of its own.
+        MeterPorts ports;
+        ports.add(7);
+        ports.add(3);
+        StreamCapture out(std::cout);
+        StreamCapture err(std::cerr);
+        RunSettings settings;
+        settings.bQuiet = true;
+        Dt9062Set meters;
+        findMeters(settings, words, meters);
+        announceRun(settings);
+        EXPECT_EQ(meters.list().size(), 2u);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(err.text(), "");
+    }
+}
+
 TEST(Startup, LogFileIsEmptiedAndGetsTheHeader)
 {
     TempDir dir("log");
@@ -267,6 +291,11 @@ TEST(Startup, SuppressedHeaderWritesNothing)
         std::strcpy(settings.sHeaderFormat, pHeader);
         writeHeader(settings, one.dt9062list, logfile);
     }
+    EXPECT_EQ(out.text(), "");
+    // JSON lines have no header, whatever the template.
+    std::strcpy(settings.sHeaderFormat, DEFAULT_HEADER_FORMAT);
+    settings.bJson = true;
+    writeHeader(settings, one.dt9062list, logfile);
     EXPECT_EQ(out.text(), "");
 }
 
