@@ -184,6 +184,9 @@ void findMeters(RunSettings& settings, const std::vector<std::string>& portWords
 
 void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list)
 {
+    // JSON lines use neither template: a typo in one stops nothing.
+    if (settings.bJson)
+        return;
     const AscendingNumbersKept kept(dt9062list);
     if (settings.sHeaderFormat[0] != '-')
         expand(settings.sHeaderFormat, dt9062list);

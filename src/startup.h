@@ -22,7 +22,7 @@ void findMeters(RunSettings& settings, const std::vector<std::string>& portWords
                 Dt9062Set& meters);
 // Expands the header and data-line templates once, into nothing, so that a
 // template error ends the run before the log file is emptied. The running
-// numbers stay where they were.
+// numbers stay where they were. Nothing with --json, which uses neither.
 void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list);
 // Opens the log file when one is asked for.
 void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile);

@@ -388,12 +388,15 @@ TEST(Startup, TemplatesAreTriedWithoutMovingTheRunningNumbers)
         const char* pHeader;
         const char* pLine;
         std::string sError;
+        bool bJson = false;
     } cases[] = {
         {"Nr. #n {#p}", "#n\t{#v #n}", ""},
         {"-#q", "#n", ""},  // a suppressed header is not expanded
         {"#q", "#n", "illegal tag "},
         {"#n", "#n #q(3)", "illegal tag (3)"},
         {"#n", "{#v #", "illegal tag "},
+        // JSON lines take the place of both templates.
+        {"#q", "#q", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pHeader) + " / " + c.pLine);
@@ -402,6 +405,7 @@ TEST(Startup, TemplatesAreTriedWithoutMovingTheRunningNumbers)
         RunSettings settings;
         std::strcpy(settings.sHeaderFormat, c.pHeader);
         std::strcpy(settings.sLineFormat, c.pLine);
+        settings.bJson = c.bJson;
         StreamCapture out(std::cout);
         EXPECT_EQ(errorText<AppTextError>([&] { checkTemplates(settings, one.dt9062list); }),
                   c.sError);
