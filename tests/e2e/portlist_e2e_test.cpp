@@ -22,8 +22,7 @@ std::string deviceOf(const PortDir& ports, int iPort)
 }
 
 // The list and nothing else (no banner, no search), status 0; all ports in
-// one waiting time. Pseudo-terminal paths of this machine have the same
-// length here, so the columns are known.
+// one waiting time. The device column is as wide as its longest path.
 TEST_F(PortListE2e, ListsEachPortWithDeviceAndStateThenEnds)
 {
     startMeters({"--meter", "3=1.234,V,DC"});
