@@ -9,7 +9,6 @@
 
 namespace {
 
-// text as a JSON string; the meter's texts are code page 850.
 void putString(std::string& sOut, const char* pText)
 {
     static const char HEX[] = "0123456789abcdef";
@@ -114,5 +113,12 @@ std::string jsonLine(long iNumber, Milliseconds wallTime, Milliseconds elapsed, 
         putMeter(sOut, **it);
     }
     sOut += "]}";
+    return sOut;
+}
+
+std::string jsonString(const char* pText)
+{
+    std::string sOut;
+    putString(sOut, pText);
     return sOut;
 }

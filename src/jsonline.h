@@ -19,4 +19,9 @@
 std::string jsonLine(long iNumber, Milliseconds wallTime, Milliseconds elapsed, Dt9062Iter first,
                      Dt9062Iter end);
 
+// A text of code page 850 as a JSON string in UTF-8, quotes included, with
+// what JSON does not take as it stands (quote, backslash, control
+// characters) escaped.
+std::string jsonString(const char* pText);
+
 #endif

@@ -108,6 +108,29 @@ TEST_F(JsonLineTest, UnitsInUtf8AndEmptyTextsStayEmpty)
                       "[\"kOhm\",\"\",[\"Diode\",\"Ton\"]]\n");
 }
 
+// Whatever a text holds, the parser reads it back as it was, in UTF-8.
+TEST_F(JsonLineTest, StringsEscapeWhatJsonDoesNotTake)
+{
+    const struct {
+        const char* pText;
+        const char* pRead;  // as jq writes it back
+    } cases[] = {
+        {"V", "\"V\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"a\\b", "\"a\\\\b\""},
+        {"tab\there\nline\x01\x1f", "\"tab\\there\\nline\\u0001\\u001f\""},
+        {"\xF8" "C \x84\x94\x81\xE1", "\"\xC2\xB0" "C \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pRead);
+        const std::string sJson = jsonString(c.pText);
+        const JsonQuery q = queryJson(".", sJson);
+        ASSERT_EQ(q.iStatus, 0) << sJson << "\n" << q.sOut;
+        EXPECT_EQ(q.sOut, std::string(c.pRead) + "\n") << sJson;
+    }
+}
+
 // Seconds with three decimals, exact where a double would round.
 TEST_F(JsonLineTest, ElapsedSecondsToTheMillisecond)
 {
