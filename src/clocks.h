@@ -16,11 +16,4 @@ Millis systemClock();
 // anything.
 Millis steadyClock();
 
-// Whole seconds of a time in milliseconds, rounded down also before the
-// epoch or a start, so that a second begins at its own first millisecond.
-inline long long wholeSeconds(Millis t)
-{
-    return t >= 0 ? t / 1000 : -((-t + 999) / 1000);
-}
-
 #endif

@@ -21,4 +21,8 @@ bool isDevicePathWord(const char* pWord);
 // entry of that folder leads to. 0 when it leads to none of them.
 int devicePathPort(const std::string& sPath);
 
+// The device that port n stands for, every link followed ("/dev/ttyUSB0");
+// empty where a port has no path (Windows) or when it leads nowhere.
+std::string portDevice(int iPort);
+
 #endif

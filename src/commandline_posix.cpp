@@ -91,3 +91,8 @@ int devicePathPort(const std::string& sPath)
         return folderPort(sPortDir, sDevice);
     return tablePort(sDevice);
 }
+
+std::string portDevice(int iPort)
+{
+    return resolved(comDevicePath(iPort, portFolder()));
+}

@@ -22,3 +22,8 @@ int devicePathPort(const std::string&)
 {
     return 0;
 }
+
+std::string portDevice(int)
+{
+    return {};
+}

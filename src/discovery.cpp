@@ -114,7 +114,7 @@ std::string refusedPortsText(const std::vector<RefusedPort>& refused)
     return sText;
 }
 
-Dt9062* getDt9062Ptr(int i, Dt9062Set& found)
+Dt9062* getDt9062Ptr(int i, Dt9062Set& found, bool bSpinner)
 {
     // Counted from before the open: setting up the port is part of the wait.
     // On the steady clock, so that a clock set during a probe changes nothing.
@@ -127,7 +127,7 @@ Dt9062* getDt9062Ptr(int i, Dt9062Set& found)
     auto pDt9062 = std::make_unique<Dt9062>();
     pDt9062->connect(*pComPort);
     for (;;) {
-        time(nullptr, true);  // the spinner turns once per attempt
+        time(nullptr, bSpinner);  // the spinner turns once per attempt
         if (steadyClock() >= tTimeout)
             break;
         if (pDt9062->measure())
@@ -152,8 +152,8 @@ void reopenMeterPort(ComPort& com)
     openMeterPort(com, iPort);
 }
 
-void searchDt9062(Dt9062Set& found)
+void searchDt9062(Dt9062Set& found, bool bSpinner)
 {
     for (int i = FIRST_PORT; i <= LAST_PORT; ++i)
-        getDt9062Ptr(i, found);
+        getDt9062Ptr(i, found, bSpinner);
 }

@@ -33,8 +33,9 @@ void searchComPorts(std::list<unsigned>& portlist, std::vector<RefusedPort>& ref
 std::string refusedPortsText(const std::vector<RefusedPort>& refused);
 // A new meter on port i that has captured one frame within the 2-second
 // waiting time, handed with its open port to found, which lists it at its
-// end; or null, with nothing of the attempt left open.
-Dt9062* getDt9062Ptr(int i, Dt9062Set& found);
+// end; or null, with nothing of the attempt left open. bSpinner: the
+// spinner turns while it waits.
+Dt9062* getDt9062Ptr(int i, Dt9062Set& found, bool bSpinner = true);
 // After the meter's line has hung up (an adapter pulled) or its port could
 // not be had again: closes the port and opens it anew with the meter's line
 // settings, so that the meter is used again once its adapter is back under
@@ -44,6 +45,6 @@ void reconnectDt9062(Dt9062& meter);
 void reopenMeterPort(ComPort& com);
 // A meter for every port 1..254 on which one was found, ascending, added
 // to found.
-void searchDt9062(Dt9062Set& found);
+void searchDt9062(Dt9062Set& found, bool bSpinner = true);
 
 #endif

@@ -7,7 +7,7 @@ namespace {
 // Longer formats come before the shorter ones they begin with, so that the
 // longest one that fits wins.
 const char* const DATE_FORMATS[] = {
-    "dd.mm.yyyy", "dd.mm.yy", "d.m.yyyy", "d.m.yy", "yyyy/mm/dd", "yy/mm/dd", "yyyymmdd", "yymmdd",
+    "dd.mm.yyyy", "dd.mm.yy", "d.m.yyyy", "d.m.yy", "yyyy/mm/dd", "yyyy-mm-dd", "yy/mm/dd", "yyyymmdd", "yymmdd",
 };
 
 // Writes a field that may be negative (years before year 0 of times far
@@ -29,7 +29,7 @@ timetext::FieldText dateText(time_t t, const char* pFormat)
 
     timetext::FieldText text;
     for (const char* p = pFormat; *p != '\0';) {
-        if (*p == '.' || *p == '/') {
+        if (*p == '.' || *p == '/' || *p == '-') {
             text.put(*p++);
             continue;
         }
@@ -61,6 +61,16 @@ void FormattedDate::setDefaultFormat()
 bool FormattedDate::setFormat(const char* pAnything)
 {
     return timetext::acceptFormat(pAnything, DATE_FORMATS, sFormat, iFormatLength);
+}
+
+void FormattedDate::setDate(Milliseconds datetime)
+{
+    // Rounded down, so that the last millisecond before midnight is still
+    // the old day, also before 1970.
+    long long iSeconds = datetime.iValue / 1000;
+    if (datetime.iValue % 1000 < 0)
+        --iSeconds;
+    tDate = static_cast<time_t>(iSeconds);
 }
 
 void FormattedDate::setActualDate()

@@ -4,8 +4,11 @@
 #include <ctime>
 #include <ostream>
 
+#include "milliseconds.h"
+
 // A local calendar date printed in one of "dd.mm.yyyy", "dd.mm.yy",
-// "d.m.yyyy", "d.m.yy", "yyyy/mm/dd", "yy/mm/dd", "yyyymmdd", "yymmdd".
+// "d.m.yyyy", "d.m.yy", "yyyy/mm/dd", "yyyy-mm-dd", "yy/mm/dd", "yyyymmdd",
+// "yymmdd".
 class FormattedDate {
 public:
     FormattedDate();
@@ -14,11 +17,17 @@ public:
     bool setFormat(const char* pAnything);
     void setActualDate();
     void setDate(time_t datetime) { tDate = datetime; }
+    void setDate(Milliseconds datetime);
     const char* getFormat() const { return sFormat; }
     int getFormatLength() const { return iFormatLength; }
     // The printed text.
     const char* str();
     FormattedDate& operator()(time_t time)
+    {
+        setDate(time);
+        return *this;
+    }
+    FormattedDate& operator()(Milliseconds time)
     {
         setDate(time);
         return *this;

@@ -7,10 +7,22 @@ namespace {
 // Longer formats come before the shorter ones they begin with, so that the
 // longest one that fits wins.
 const char* const TIME_FORMATS[] = {
-    "hh:mm:ss", "h:mm:ss", "hh:mm", "h:mm", "hhmmss", "hhmm",
+    "hh:mm:ss.sss", "hh:mm:ss.ss", "hh:mm:ss.s", "hh:mm:ss",
+    "h:mm:ss.sss",  "h:mm:ss.ss",  "h:mm:ss.s",  "h:mm:ss",
+    "hh:mm",        "h:mm",        "hhmmss",     "hhmm",
 };
 
-timetext::FieldText timeText(time_t t, const char* pFormat)
+// The first iDigits of the three digits of the milliseconds, cut rather
+// than rounded: rounding 59.96 s up would have to carry into the minute.
+unsigned long long fractionDigits(int iMillis, int iDigits)
+{
+    unsigned long long nFraction = static_cast<unsigned long long>(iMillis < 0 ? -iMillis : iMillis);
+    for (int i = iDigits; i < 3; ++i)
+        nFraction /= 10;
+    return nFraction;
+}
+
+timetext::FieldText timeText(time_t t, int iMillis, const char* pFormat)
 {
     timetext::FieldText text;
     unsigned long long nHours;
@@ -20,10 +32,10 @@ timetext::FieldText timeText(time_t t, const char* pFormat)
         // Elapsed seconds; hours are not reduced to a day. A clock set back
         // gives a negative time, shown with its sign.
         unsigned long long nMagnitude = static_cast<unsigned long long>(t);
-        if (t < 0) {
+        if (t < 0 || (t == 0 && iMillis < 0))
             text.put('-');
+        if (t < 0)
             nMagnitude = 0 - nMagnitude;
-        }
         nHours = nMagnitude / 3600;
         nMinutes = nMagnitude / 60 % 60;
         nSeconds = nMagnitude % 60;
@@ -34,8 +46,11 @@ timetext::FieldText timeText(time_t t, const char* pFormat)
         nSeconds = static_cast<unsigned long long>(tmLocal.tm_sec);
     }
 
+    // Behind the point the s stand for the fraction of the second.
+    bool bFraction = false;
     for (const char* p = pFormat; *p != '\0';) {
-        if (*p == ':') {
+        if (*p == ':' || *p == '.') {
+            bFraction = *p == '.';
             text.put(*p++);
             continue;
         }
@@ -43,7 +58,9 @@ timetext::FieldText timeText(time_t t, const char* pFormat)
         switch (*p) {
         case 'h': text.putNumber(nHours, iRun); break;
         case 'm': text.putNumber(nMinutes, iRun); break;
-        case 's': text.putNumber(nSeconds, iRun); break;
+        case 's':
+            text.putNumber(bFraction ? fractionDigits(iMillis, iRun) : nSeconds, iRun);
+            break;
         default: break;
         }
         p += iRun;
@@ -69,19 +86,27 @@ bool FormattedTime::setFormat(const char* pAnything)
     return timetext::acceptFormat(pAnything, TIME_FORMATS, sFormat, iFormatLength);
 }
 
+void FormattedTime::setTime(Milliseconds datetime)
+{
+    // Toward zero, the rest with the same sign: -1.5 s is -1 s and -500 ms.
+    tTime = static_cast<time_t>(datetime.iValue / 1000);
+    iMillis = static_cast<int>(datetime.iValue % 1000);
+}
+
 void FormattedTime::setActualTime()
 {
     tTime = std::time(nullptr);
+    iMillis = 0;
 }
 
 const char* FormattedTime::str()
 {
-    timeText(tTime, sFormat).copyTo(sTime, sizeof sTime);
+    timeText(tTime, iMillis, sFormat).copyTo(sTime, sizeof sTime);
     return sTime;
 }
 
 std::ostream& operator<<(std::ostream& os, const FormattedTime& ts)
 {
-    timeText(ts.tTime, ts.sFormat).writeTo(os);
+    timeText(ts.tTime, ts.iMillis, ts.sFormat).writeTo(os);
     return os;
 }

@@ -110,19 +110,19 @@ private:
         case 'e': {
             FormattedTime ts;
             parseTimeFormat(&p, ts);
-            ss << ts(static_cast<time_t>(wholeSeconds(times.steady - (*it)->starttime())));
+            ss << ts(Milliseconds{times.steady - (*it)->starttime()});
             break;
         }
         case 't': {
             FormattedTime ts;
             parseTimeFormat(&p, ts);
-            ss << ts(static_cast<time_t>(wholeSeconds(times.wall)));
+            ss << ts(Milliseconds{times.wall});
             break;
         }
         case 'd': {
             FormattedDate ds;
             parseDateFormat(&p, ds);
-            ss << ds(static_cast<time_t>(wholeSeconds(times.wall)));
+            ss << ds(Milliseconds{times.wall});
             break;
         }
         default: throw AppTextError(std::string("illegal tag ") + p);

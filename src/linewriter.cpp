@@ -1,6 +1,7 @@
 #include "linewriter.h"
 
 #include "apperror.h"
+#include "consoletext.h"
 
 void writeLogLine(std::ostream& logfile, const char* pText)
 {
@@ -12,7 +13,7 @@ void writeLogLine(std::ostream& logfile, const char* pText)
 void LineWriter::write(const std::string& sText)
 {
     if (pLogfile) {
-        writeLogLine(*pLogfile, sText.c_str());
+        writeLogLine(*pLogfile, bUtf8 ? cp850ToUtf8(sText).c_str() : sText.c_str());
         if (!logKept())
             throw AppCodeError(ERR_LOGFILE_WRITE);
     }

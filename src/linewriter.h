@@ -19,8 +19,10 @@ class LineWriter {
 public:
     // pLogfile: null without a log file. logKept: asked after each line is
     // written to the log; false when the file is gone, which ends the run.
-    LineWriter(std::ostream* pLogfile, ConsoleWriter& console, std::function<bool()> logKept)
-        : pLogfile(pLogfile), console(console), logKept(std::move(logKept))
+    // bUtf8: the log file's lines in UTF-8 instead of code page 850.
+    LineWriter(std::ostream* pLogfile, ConsoleWriter& console, std::function<bool()> logKept,
+               bool bUtf8 = false)
+        : pLogfile(pLogfile), console(console), logKept(std::move(logKept)), bUtf8(bUtf8)
     {
     }
 
@@ -32,6 +34,7 @@ private:
     std::ostream* pLogfile;
     ConsoleWriter& console;
     std::function<bool()> logKept;
+    bool bUtf8;
 };
 
 #endif

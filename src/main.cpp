@@ -9,6 +9,7 @@
 #include "keyboard.h"
 #include "measureloop.h"
 #include "options.h"
+#include "portlist.h"
 #include "runsettings.h"
 #include "startup.h"
 
@@ -55,10 +56,14 @@ int main(int argc, char* argv[])
     case CommandRequest::VERSION:
         writeVersion();
         return 0;
+    case CommandRequest::LIST:
+        writePortList(quietPortWords(argc, argv));
+        return 0;
     default:
         break;
     }
-    writeBanner();
+    if (!quietRequested(argc, argv))
+        writeBanner();
 
     RunSettings settings;
     const CommandLine commandLine = readCommandLine(argc, argv, settings, showHelp);

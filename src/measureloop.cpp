@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apperror.h"
+#include "jsonline.h"
 #include "keyboard.h"
 #include "portreader.h"
 
@@ -62,7 +63,7 @@ void MeasureLoop::run()
 {
     ConsoleWriter console(settings.bSingleLine, settings.bFileoutput);
     LineWriter writer(settings.bFileoutput ? &logfile : nullptr, console,
-                      [this] { return !bLogWatched || logFileStillThere(); });
+                      [this] { return !bLogWatched || logFileStillThere(); }, settings.bUtf8);
     if (hooks.wait) {
         loop(writer);
         return;
@@ -82,7 +83,7 @@ void MeasureLoop::run()
 void MeasureLoop::loop(LineWriter& writer)
 {
     Millis tNow = hooks.steady();
-    while (!hooks.stopRequested()) {
+    while (!hooks.stopRequested() && !limitReached(tNow)) {
         const Millis tDeadline = deadline(tNow);
         std::vector<Arrival> arrivals = hooks.wait(tDeadline, wishes());
         tNow = hooks.steady();
@@ -92,7 +93,8 @@ void MeasureLoop::loop(LineWriter& writer)
         // A stale meter that has fallen silent holds the lines up no more.
         noteSilence(tNow, writer);
         applyHeld(writer);
-        if (tNow > tTimeout)
+        // --wait: a pause of every meter is waited out.
+        if (tNow > tTimeout && !settings.bWait)
             throw AppCodeError(ERR_TIMEOUT);
         if (settings.intervall > 0)
             gridTick(tNow, writer);
@@ -103,7 +105,11 @@ void MeasureLoop::loop(LineWriter& writer)
 // meter's silence, the time-out; at the latest a second from now.
 Millis MeasureLoop::deadline(Millis tNow) const
 {
-    Millis tDeadline = std::min(tNow + 1000, tTimeout + 1);
+    Millis tDeadline = tNow + 1000;
+    if (!settings.bWait)
+        tDeadline = std::min(tDeadline, tTimeout + 1);
+    if (settings.iDurationMs > 0)
+        tDeadline = std::min(tDeadline, tStart + settings.iDurationMs);
     for (const MeterChannel& channel : channels)
         if (!channel.bSilent)
             tDeadline = std::min(tDeadline, channel.tLastFrame + TIMEOUT_MS);
@@ -275,15 +281,31 @@ void MeasureLoop::noteSilence(Millis tNow, LineWriter& writer)
     }
 }
 
+bool MeasureLoop::limitReached(Millis tNow) const
+{
+    return (settings.iDurationMs > 0 && tNow - tStart >= settings.iDurationMs) ||
+           (settings.iCount > 0 && nLinesWritten >= settings.iCount);
+}
+
 void MeasureLoop::writeLine(Millis tLine, LineWriter& writer)
 {
+    // Lines due after the last one counted wait for no one.
+    if (settings.iCount > 0 && nLinesWritten >= settings.iCount)
+        return;
     // The wall clock's time of the line's moment, read now: a clock set
     // during the run shows in #t and #d, and nowhere else.
     const LineTimes times{hooks.now() - (hooks.steady() - tLine), tLine};
-    const RenderedLine line =
-        renderLine(settings.sLineFormat, dt9062list.begin(), dt9062list.end(), times);
-    writer.write(line.sText);
-    line.commit();
+    ++nLinesWritten;
+    if (settings.bJson) {
+        writer.write(asciiJson(jsonLine(nLinesWritten, Milliseconds{times.wall},
+                                         Milliseconds{tLine - tStart}, dt9062list.begin(),
+                                         dt9062list.end())));
+    } else {
+        const RenderedLine line =
+            renderLine(settings.sLineFormat, dt9062list.begin(), dt9062list.end(), times);
+        writer.write(line.sText);
+        line.commit();
+    }
     for (MeterChannel& channel : channels)
         channel.bFresh = false;
 }

@@ -99,6 +99,9 @@ private:
     bool heldByStale() const;
     void writeLine(Millis tLine, LineWriter& writer);
     bool logFileStillThere() const;
+    // The run ends by itself: --duration has run out, or --count lines are
+    // written.
+    bool limitReached(Millis tNow) const;
     static Reading readingOf(const Dt9062& meter);
 
     const RunSettings& settings;
@@ -109,6 +112,7 @@ private:
     Millis tTimeout;
     Millis tNextLine;
     bool bGridStarted = false;
+    long nLinesWritten = 0;
     std::vector<MeterChannel> channels;
     // Frames received and not applied yet: held while a meter's reading is
     // stale, so that no line shows it.

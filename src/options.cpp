@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "commandline.h"
+#include "runlimit.h"
 
 namespace {
 
@@ -19,10 +20,22 @@ const char OPTSTRING[] = "+cf:h:l:i:s";
 
 // Long options exist only to be asked for by their full name; any other
 // "--name" is one unknown option, not a group of letters.
-enum : int { LONG_HELP = 0x100, LONG_VERSION };
+// The values follow the table's order: LONG_OPTIONS[i - LONG_HELP] is the
+// entry of value i.
+enum : int {
+    LONG_HELP = 0x100, LONG_VERSION, LONG_LIST, LONG_DURATION, LONG_COUNT,
+    LONG_WAIT, LONG_JSON, LONG_QUIET, LONG_UTF8,
+};
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, LONG_HELP},
     {"version", no_argument, nullptr, LONG_VERSION},
+    {"list", no_argument, nullptr, LONG_LIST},
+    {"duration", required_argument, nullptr, LONG_DURATION},
+    {"count", required_argument, nullptr, LONG_COUNT},
+    {"wait", no_argument, nullptr, LONG_WAIT},
+    {"json", no_argument, nullptr, LONG_JSON},
+    {"quiet", no_argument, nullptr, LONG_QUIET},
+    {"utf8", no_argument, nullptr, LONG_UTF8},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -72,14 +85,56 @@ bool takeTemplate(int iOption, RunSettings& settings, std::string& sRejected)
     }
 }
 
-// HELP or VERSION for a long option asked for by its full name; RUN for a
-// shortened one, which the parser would take too.
-CommandRequest longRequest(int iOption, const char* pWord)
+// Whether pWord names the long option iOption in full, as "--name" or
+// "--name=value"; the parser would take a shortened name too.
+bool fullName(int iOption, const char* pWord)
 {
-    const char* pName = iOption == LONG_HELP ? "--help" : "--version";
-    if (std::strcmp(pWord, pName) != 0)
-        return CommandRequest::RUN;
-    return iOption == LONG_HELP ? CommandRequest::HELP : CommandRequest::VERSION;
+    const char* pName = LONG_OPTIONS[iOption - LONG_HELP].name;
+    const std::size_t nName = std::strlen(pName);
+    return std::strncmp(pWord, "--", 2) == 0 && std::strncmp(pWord + 2, pName, nName) == 0 &&
+           (pWord[2 + nName] == '\0' || pWord[2 + nName] == '=');
+}
+
+// CP850: \x81 is u-umlaut.
+std::string valueRejected(const char* pOption, const char* pWhat, const char* pValue,
+                          const char* pExpected)
+{
+    return std::string("Option ") + pOption + ": ung\x81ltige " + pWhat + " \"" + pValue +
+           "\" (" + pExpected + ").";
+}
+
+// Takes a long option other than --help and --version, asked for by its
+// full name, into settings or line; false for a value that does not fit.
+bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
+{
+    switch (iOption) {
+    case LONG_LIST:
+        line.request = CommandRequest::LIST;
+        return true;
+    case LONG_DURATION:
+        if (parseDuration(optarg, settings.iDurationMs))
+            return true;
+        line.sRejected = valueRejected("--duration", "Zeit", optarg,
+                                       "Sekunden, oder mit s, m, h: 90, 15m, 8h");
+        return false;
+    case LONG_COUNT:
+        if (parseCount(optarg, settings.iCount))
+            return true;
+        line.sRejected = valueRejected("--count", "Anzahl", optarg, "eine ganze Zahl ab 1");
+        return false;
+    case LONG_WAIT:
+        settings.bWait = true;
+        return true;
+    case LONG_JSON:
+        settings.bJson = true;
+        return true;
+    case LONG_QUIET:
+        settings.bQuiet = true;
+        return true;
+    default:
+        settings.bUtf8 = true;
+        return true;
+    }
 }
 
 // One pass over the command line, up to its end or a request. bQuiet: no
@@ -130,23 +185,28 @@ void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool b
         case 'i':
             settings.intervall = std::atoi(optarg);
             break;
-        case LONG_HELP:
-        case LONG_VERSION:
-            // The word stands just behind optind now.
-            line.request = longRequest(iOption, argv[optind - 1]);
-            if (line.request != CommandRequest::RUN)
-                return;
-            if (!bQuiet) {
-                // In the parser's words for a name it does not know.
-                std::fprintf(stderr, "%s: unrecognized option '%s'\n", argv[0],
-                             argv[optind - 1]);
-            }
-            bUnknown = true;
-            break;
         case '?':
             bUnknown = true;
             break;
         default:
+            if (iOption < LONG_HELP)
+                break;
+            // A long option stands alone in its word, where the parser began.
+            if (!fullName(iOption, argv[iWord])) {
+                if (!bQuiet) {
+                    // In the parser's words for a name it does not know.
+                    std::fprintf(stderr, "%s: unrecognized option '%s'\n", argv[0],
+                                 argv[iWord]);
+                }
+                bUnknown = true;
+            } else if (iOption == LONG_HELP || iOption == LONG_VERSION) {
+                line.request = iOption == LONG_HELP ? CommandRequest::HELP
+                                                    : CommandRequest::VERSION;
+                return;
+            } else if (!takeLongOption(iOption, settings, line) && !bQuiet) {
+                line.request = CommandRequest::REJECTED;
+                return;
+            }
             break;
         }
         if (bUnknown && !bQuiet)
@@ -162,7 +222,7 @@ CommandLine readWords(int argc, char* argv[], RunSettings& settings, void (*help
     opterr = bQuiet ? 0 : 1;
     parse(argc, argv, settings, help, bQuiet, line, bFree);
     opterr = iOptErr;
-    if (line.request != CommandRequest::RUN)
+    if (line.request != CommandRequest::RUN && line.request != CommandRequest::LIST)
         return line;
     for (int i = 1; i < argc; ++i) {
         const bool bFreeWord = bFree[static_cast<std::size_t>(i)];
@@ -183,9 +243,23 @@ CommandRequest infoRequest(int argc, char* argv[])
 {
     RunSettings scratch;
     const CommandRequest request = readWords(argc, argv, scratch, nullptr, true).request;
-    return request == CommandRequest::HELP || request == CommandRequest::VERSION
+    return request == CommandRequest::HELP || request == CommandRequest::VERSION ||
+                   request == CommandRequest::LIST
                ? request
                : CommandRequest::RUN;
+}
+
+std::vector<std::string> quietPortWords(int argc, char* argv[])
+{
+    RunSettings scratch;
+    return readWords(argc, argv, scratch, nullptr, true).portWords;
+}
+
+bool quietRequested(int argc, char* argv[])
+{
+    RunSettings scratch;
+    readWords(argc, argv, scratch, nullptr, true);
+    return scratch.bQuiet;
 }
 
 int portNumber(const std::string& sWord)

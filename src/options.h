@@ -11,6 +11,7 @@ enum class CommandRequest {
     RUN,       // the settings are read; the run goes ahead
     HELP,      // --help (on Windows also /?): print the help and end
     VERSION,   // --version: print the version and end
+    LIST,      // --list: list the ports and end
     REJECTED,  // an argument does not fit its field
 };
 
@@ -27,16 +28,23 @@ struct CommandLine {
 
 // Reads the options of the command line into settings, wherever they stand
 // (also after port words) until "--"; argv keeps its order. An unknown
-// option (a letter, or a word "--name" other than --help and --version),
+// option (a letter, or a word "--name" that is no long option's full name),
 // or one missing its argument, gets the parser's diagnostic and calls help;
 // parsing goes on. --help and --version end the reading at once; so does a
-// rejected argument, leaving settings partly read.
+// rejected argument, leaving settings partly read. --list is noted and the
+// reading goes on, for the port words it is to list.
 CommandLine readCommandLine(int argc, char* argv[], RunSettings& settings, void (*help)());
 
-// HELP or VERSION when the command line asks for either, read as
+// HELP, VERSION or LIST when the command line asks for one, read as
 // readCommandLine reads it but without a word of output; otherwise RUN.
 // Such a request is served before anything else, even a rejected argument.
 CommandRequest infoRequest(int argc, char* argv[]);
+// The port words of the command line, read as infoRequest reads it: what
+// --list is to show.
+std::vector<std::string> quietPortWords(int argc, char* argv[]);
+// Whether the command line asks for --quiet, read the same way: the banner
+// comes before the reading proper.
+bool quietRequested(int argc, char* argv[]);
 
 // A port word's number: for a device path the port of its device (0 for
 // none), otherwise read like atoi from the fourth character on.

@@ -25,6 +25,19 @@ struct RunSettings {
     bool bSingleLine = false;
     bool bComArg = false;
     bool bFileoutput = false;
+    // --duration: the run ends after this many milliseconds; 0: no limit.
+    long long iDurationMs = 0;
+    // --count: the run ends after this many data lines; 0: no limit.
+    long iCount = 0;
+    // --wait: meters that all fall silent do not end the run.
+    bool bWait = false;
+    // --json: one JSON object per data line instead of the header and the
+    // data-line template.
+    bool bJson = false;
+    // --quiet: standard output gets the header and the data lines only.
+    bool bQuiet = false;
+    // --utf8: the log file in UTF-8 instead of code page 850.
+    bool bUtf8 = false;
     // Empty: no log file. A first character '*' stands for the built-in name.
     char sFilenameFormat[FILENAME_SIZE];
     // A first character '-' suppresses the header.

@@ -8,6 +8,7 @@
 
 #include "apperror.h"
 #include "commandline.h"
+#include "consoletext.h"
 #include "discovery.h"
 #include "linetemplate.h"
 #include "linewriter.h"
@@ -27,10 +28,20 @@ std::string expand(const char* pFormat, Dt9062List& dt9062list)
     return expandLine(pFormat, dt9062list.begin(), dt9062list.end());
 }
 
-void showSearch()
+// The search text and the spinner behind it, unless the output is for
+// data only.
+void showSearch(const RunSettings& settings)
 {
+    if (settings.bQuiet)
+        return;
     // Flushed now, so the spinner on the error stream appears behind it.
     std::cout << SEARCH_TEXT << std::flush;
+}
+
+void endSearch(const RunSettings& settings)
+{
+    if (!settings.bQuiet)
+        carriageReturn();
 }
 
 void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& portWords,
@@ -45,9 +56,9 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
             throw AppTextError(sWord + " existiert nicht." +
                                (sReason.empty() ? "" : "\n" + sReason));
         }
-        showSearch();
-        getDt9062Ptr(settings.iComport, meters);
-        carriageReturn();
+        showSearch(settings);
+        getDt9062Ptr(settings.iComport, meters, !settings.bQuiet);
+        endSearch(settings);
     }
 }
 
@@ -60,18 +71,20 @@ AppCodeError searchError(int iCode, const std::vector<RefusedPort>& refused)
     return AppCodeError(iCode, refusedPortsText(refused) + sError[iCode]);
 }
 
-void searchAllPorts(Dt9062Set& meters)
+void searchAllPorts(const RunSettings& settings, Dt9062Set& meters)
 {
     std::list<unsigned> portlist;
     std::vector<RefusedPort> refused;
     searchComPorts(portlist, refused);
     if (portlist.empty())
         throw searchError(ERR_NO_PORTS, refused);
-    showSearch();
-    searchDt9062(meters);
-    carriageReturn();
+    showSearch(settings);
+    searchDt9062(meters, !settings.bQuiet);
+    endSearch(settings);
     if (meters.list().empty())
         throw searchError(ERR_NO_METER, refused);
+    if (settings.bQuiet)
+        return;
     std::cerr << "DT-9062 gefunden an ";
     for (const Dt9062* pDt9062 : meters.list())
         std::cerr << "COM" << pDt9062->getPort() << ", ";
@@ -141,12 +154,15 @@ void findMeters(RunSettings& settings, const std::vector<std::string>& portWords
         if (meters.list().empty())
             throw AppCodeError(ERR_NO_METER);
     } else {
-        searchAllPorts(meters);
+        searchAllPorts(settings, meters);
     }
 }
 
 void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list)
 {
+    // JSON lines use neither template: a typo in one stops nothing.
+    if (settings.bJson)
+        return;
     // Rendering changes nothing, so a trial leaves the running numbers be.
     const LineTimes times = TemplateClocks().now();
     if (settings.sHeaderFormat[0] != '-')
@@ -182,6 +198,8 @@ void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& l
 
 void announceRun(const RunSettings& settings)
 {
+    if (settings.bQuiet)
+        return;
     std::cerr << "Messung l\x84uft, Beenden mit beliebiger Taste" << std::endl;
     if (settings.bFileoutput)
         std::cerr << "Log-Datei: " << settings.sFilenameBuffer << std::endl;
@@ -190,12 +208,14 @@ void announceRun(const RunSettings& settings)
 
 void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile)
 {
-    if (settings.sHeaderFormat[0] == '-')
+    // JSON lines describe themselves; a line of another kind would stop
+    // their readers.
+    if (settings.sHeaderFormat[0] == '-' || settings.bJson)
         return;
     const std::string sHeader = expand(settings.sHeaderFormat, dt9062list);
     std::cout << sHeader << std::endl;
     if (settings.bFileoutput)
-        writeLogLine(logfile, sHeader.c_str());
+        writeLogLine(logfile, settings.bUtf8 ? cp850ToUtf8(sHeader).c_str() : sHeader.c_str());
 }
 
 void reportError(const char* pText)

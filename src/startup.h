@@ -16,15 +16,19 @@ void writeBanner();
 // The answer to --version: name, version and the system built for.
 void writeVersion();
 // The meters of the ports named on the command line, in the order typed;
-// without port words, those of a search over all ports.
+// without port words, those of a search over all ports. With --quiet
+// without the search text, the spinner and the list of meters found.
 void findMeters(RunSettings& settings, const std::vector<std::string>& portWords,
                 Dt9062Set& meters);
 // Expands the header and data-line templates once, into nothing, so that a
-// template error ends the run before the log file is emptied.
+// template error ends the run before the log file is emptied. Nothing
+// with --json, which uses neither.
 void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list);
 // Opens the log file when one is asked for.
 void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile);
+// Says on the error stream that the run begins; nothing with --quiet.
 void announceRun(const RunSettings& settings);
+// Nothing with --json, whose lines need none.
 void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile);
 // On its own line on the error stream.
 void reportError(const char* pText);

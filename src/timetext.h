@@ -14,15 +14,15 @@ namespace timetext {
 // Takes the first format of the list with which pAnything begins into
 // sFormat and iFormatLength; when none fits, both stay as they were.
 // strncmp stops at the NUL of pAnything, so a shorter text never matches.
-template <std::size_t N>
-bool acceptFormat(const char* pAnything, const char* const (&formats)[N], char (&sFormat)[12],
+template <std::size_t N, std::size_t M>
+bool acceptFormat(const char* pAnything, const char* const (&formats)[N], char (&sFormat)[M],
                   int& iFormatLength)
 {
     if (pAnything == nullptr)
         return false;
     for (const char* pCandidate : formats) {
         std::size_t nLength = std::strlen(pCandidate);
-        if (std::strncmp(pAnything, pCandidate, nLength) == 0) {
+        if (nLength < M && std::strncmp(pAnything, pCandidate, nLength) == 0) {
             std::memcpy(sFormat, pCandidate, nLength + 1);
             iFormatLength = static_cast<int>(nLength);
             return true;
@@ -54,8 +54,8 @@ inline std::tm localFields(time_t t)
 }
 
 // A short text built field by field. Its capacity holds the longest time
-// (a minus sign, the 16 hour digits of the most negative time_t and two
-// more fields) and date (an 11-character year); beyond it, writing stops.
+// (a minus sign, the 16 hour digits of the most negative time_t, two
+// more fields and milliseconds) and date (an 11-character year); beyond it, writing stops.
 class FieldText {
 public:
     void put(char cNext)

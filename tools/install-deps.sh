@@ -10,7 +10,8 @@ set -euo pipefail
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev g++-mingw-w64-x86-64-posix wine wine64 tzdata locales
           util-linux mount man-db groff-base binutils
-          librsvg2-bin)  # rsvg-convert renders tallyvolt-plot's charts in its tests
+          librsvg2-bin  # rsvg-convert renders tallyvolt-plot's charts in its tests
+          jq)  # reads the JSON lines back in their tests
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

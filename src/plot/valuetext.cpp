@@ -161,6 +161,21 @@ double parseTime(std::string_view field, bool bDigits)
         if (text[nHours] != ':' || nHours > 9)
             return -1;
         std::string_view rest = text.substr(nHours);
+        // Tenths, hundredths or milliseconds behind the seconds.
+        double dFraction = 0;
+        const size_t iPoint = rest.find('.');
+        if (iPoint == 6 && rest.size() >= 8 && rest.size() <= 10
+            && digitsAt(rest, 7) == rest.size() - 7) {
+            // One division, so that .4 is the double nearest 0.4.
+            int iDigits = 0;
+            double dUnit = 1;
+            for (size_t i = 7; i < rest.size(); ++i) {
+                iDigits = iDigits * 10 + (rest[i] - '0');
+                dUnit *= 10;
+            }
+            dFraction = iDigits / dUnit;
+            rest = rest.substr(0, 6);
+        }
         if (rest.size() != 3 && rest.size() != 6)
             return -1;
         double dHours = 0;
@@ -175,7 +190,7 @@ double parseTime(std::string_view field, bool bDigits)
         }
         if (iMinutes > 59 || iSeconds > 59)
             return -1;
-        return dHours * 3600 + iMinutes * 60 + iSeconds;
+        return dHours * 3600 + iMinutes * 60 + iSeconds + dFraction;
     }
     if (bDigits && (nHours == 4 || nHours == 6) && nHours == text.size()) {
         const int iHours = twoDigits(text, 0);

@@ -15,7 +15,8 @@ struct FieldValue {
 
 FieldValue parseValue(std::string_view field);
 
-// A time as the time formats write it: "hh:mm:ss", "h:mm:ss", "hh:mm",
+// A time as the time formats write it: "hh:mm:ss", "h:mm:ss" (each also
+// with ".s", ".ss" or ".sss" behind), "hh:mm",
 // "h:mm" (hours of an elapsed time may pass 24 and have more digits),
 // and, only when bDigits, "hhmmss" and "hhmm". Seconds, or -1.
 double parseTime(std::string_view field, bool bDigits);

@@ -234,6 +234,30 @@ TEST(Startup, SearchListsTheMetersFoundWithTheirTrailingComma)
     EXPECT_FALSE(settings.bComArg);
 }
 
+// --quiet: the search, named or not, and the announcement say nothing on
+// either stream; the meters are found all the same.
+TEST(Startup, QuietStartUpWritesNothingButFindsTheMeters)
+{
+    const std::vector<std::vector<std::string>> portWords = {{"COM7", "com3"}, {}};
+    for (const auto& words : portWords) {
+        SCOPED_TRACE(words.empty() ? "search" : "named");
+        // Their frames are there once: each search gets meters of its own.
+        MeterPorts ports;
+        ports.add(7);
+        ports.add(3);
+        StreamCapture out(std::cout);
+        StreamCapture err(std::cerr);
+        RunSettings settings;
+        settings.bQuiet = true;
+        Dt9062Set meters;
+        findMeters(settings, words, meters);
+        announceRun(settings);
+        EXPECT_EQ(meters.list().size(), 2u);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(err.text(), "");
+    }
+}
+
 TEST(Startup, LogFileIsEmptiedAndGetsTheHeader)
 {
     TempDir dir("log");
@@ -267,6 +291,11 @@ TEST(Startup, SuppressedHeaderWritesNothing)
         std::strcpy(settings.sHeaderFormat, pHeader);
         writeHeader(settings, one.dt9062list, logfile);
     }
+    EXPECT_EQ(out.text(), "");
+    // JSON lines have no header, whatever the template.
+    std::strcpy(settings.sHeaderFormat, DEFAULT_HEADER_FORMAT);
+    settings.bJson = true;
+    writeHeader(settings, one.dt9062list, logfile);
     EXPECT_EQ(out.text(), "");
 }
 
@@ -359,12 +388,15 @@ TEST(Startup, TemplatesAreTriedWithoutMovingTheRunningNumbers)
         const char* pHeader;
         const char* pLine;
         std::string sError;
+        bool bJson = false;
     } cases[] = {
         {"Nr. #n {#p}", "#n\t{#v #n}", ""},
         {"-#q", "#n", ""},  // a suppressed header is not expanded
         {"#q", "#n", "illegal tag "},
         {"#n", "#n #q(3)", "illegal tag (3)"},
         {"#n", "{#v #", "illegal tag "},
+        // JSON lines take the place of both templates.
+        {"#q", "#q", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pHeader) + " / " + c.pLine);
@@ -373,6 +405,7 @@ TEST(Startup, TemplatesAreTriedWithoutMovingTheRunningNumbers)
         RunSettings settings;
         std::strcpy(settings.sHeaderFormat, c.pHeader);
         std::strcpy(settings.sLineFormat, c.pLine);
+        settings.bJson = c.bJson;
         StreamCapture out(std::cout);
         EXPECT_EQ(errorText<AppTextError>([&] { checkTemplates(settings, one.dt9062list); }),
                   c.sError);

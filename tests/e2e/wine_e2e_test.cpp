@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "consoletext.h"
+#include "jsonquery.h"
 #include "ptypair.h"
 #include "winee2efixture.h"
 
@@ -318,6 +319,88 @@ TEST_F(WineE2e, FullSearchFindsTheMetersInPortOrder)
     ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "1", START_MS)) << screen(*console);
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+}
+
+// Named ports only: every one of them has a link, so Wine opens nothing
+// of the machine's. No device column, as Windows ports have no path.
+TEST_F(WineE2e, ListOfNamedPorts)
+{
+    startMeters(METER_5);
+    MeterSim silent(dosDevices(), {"--silent-after", "0", "--meter", "7=1.5,V"});
+    auto console = run({"--list", "COM7", "COM5"}, "list.txt");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_EQ(work.read("list.txt"), crlf("Port  Zustand\n"
+                                          "COM7  frei, keine Messdaten\n"
+                                          "COM5  frei, DT-9062 sendet\n"));
+}
+
+// Without port words every port from COM1 on is opened: only where no
+// serial device of the machine can be reached, as for the full search.
+TEST_F(WineE2e, ListOfEveryPortBehindTheShield)
+{
+    std::string sWhy;
+    if (!serverShielded(prefix(), sWhy))
+        GTEST_SKIP() << "no list of every port: " << sWhy;
+    if (std::system(SERIALSHIELD_SH " true") != 0)
+        GTEST_SKIP() << "no list of every port: tools/serialshield.sh cannot shield the program";
+    startMeters(METER_5);
+    MeterSim silent(dosDevices(), {"--silent-after", "0", "--meter", "7=1.5,V"});
+    ASSERT_TRUE(noRealDeviceLinked(dosDevices(), sWhy)) << sWhy;
+
+    auto console = runShielded({"--list"});
+    EXPECT_TRUE(exitedWith(console->waitExit(30000), 0)) << screen(*console);
+    const std::string sShown = screen(*console);
+    EXPECT_EQ(sShown.rfind("Port  Zustand\n", 0), 0u) << sShown;
+    EXPECT_NE(sShown.find("\nCOM5  frei, DT-9062 sendet\n"), std::string::npos) << sShown;
+    EXPECT_NE(sShown.find("\nCOM7  frei, keine Messdaten"), std::string::npos) << sShown;
+}
+
+// JSON lines in the log and on standard output, read by a parser: the
+// Windows program writes UTF-8 there too, with its CR LF line ends.
+TEST_F(WineE2e, JsonLines)
+{
+    if (!jsonQueryAvailable())
+        GTEST_SKIP() << "jq is not installed";
+    startMeters({"--rate", "10", "--meter", "5=1.234,V,DC,Auto", "--meter", "7=0L,degC"});
+    auto console =
+        run({"--json", "--quiet", "-i", "0", "-f", "log.txt", "COM5", "COM7"}, "out.json");
+    // A quiet console wakes no one: the log is looked at every 100 ms.
+    const double msEnd = monotonicMs() + START_MS;
+    while (!logHasLines(work, 3) && monotonicMs() < msEnd)
+        console->waitUntil([](const std::string&) { return false; }, 100);
+    ASSERT_TRUE(logHasLines(work, 3)) << screen(*console);
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    for (const char* pFile : {"log.txt", "out.json"}) {
+        SCOPED_TRACE(pFile);
+        const std::string sText = work.read(pFile);
+        const std::vector<std::string> lines = crlfLines(sText);
+        ASSERT_GE(lines.size(), 3u) << sText;
+        const JsonQuery q = queryJson(
+            "[.n, (.meters[] | [.port, .value, .unit, .current, .info, .overload])]", sText);
+        ASSERT_EQ(q.iStatus, 0) << q.sOut;
+        const std::vector<std::string> results = linesOf(q.sOut);
+        ASSERT_EQ(results.size(), lines.size());
+        for (size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(results[i], "[" + std::to_string(i + 1) +
+                                      ",[\"COM5\",1.234,\"V\",\"DC\",[\"Auto\"],null]"
+                                      ",[\"COM7\",null,\"\xC2\xB0" "C\",\"\",[],\"+\"]]");
+        }
+    }
+}
+
+// Ended by its time as by a key: status 0, the log complete.
+TEST_F(WineE2e, DurationEndsTheRun)
+{
+    startMeters(METER_5);
+    const double msStart = monotonicMs();
+    auto console = run({"--duration", "3", "-i", "0", "-f", "log.txt", "-h", "-", "-l", "#n",
+                        "COM5"});
+    EXPECT_TRUE(exitedWith(console->waitExit(20000), 0)) << screen(*console);
+    EXPECT_GT(monotonicMs() - msStart, 3000.0);
+    const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
+    ASSERT_GE(logged.size(), 10u);
+    EXPECT_EQ(logged, numbered(1, static_cast<int>(logged.size()), ""));
 }
 
 }  // namespace

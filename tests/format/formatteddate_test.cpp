@@ -35,6 +35,7 @@ const FormatCase FORMAT_CASES[] = {
     {"d.m.yyyy", "d.m.yyyy", 8, "5.3.2024"},
     {"d.m.yy)", "d.m.yy", 6, "5.3.24"},
     {"yyyy/mm/dd", "yyyy/mm/dd", 10, "2024/03/05"},
+    {"yyyy-mm-dd)", "yyyy-mm-dd", 10, "2024-03-05"},
     {"yy/mm/dd)", "yy/mm/dd", 8, "24/03/05"},
     {"yyyymmdd_", "yyyymmdd", 8, "20240305"},
     {"yymmdd)", "yymmdd", 6, "240305"},
@@ -59,7 +60,7 @@ TEST_F(FormattedDateTest, AcceptsTheFirstFormatTheTextBeginsWith)
 
 TEST_F(FormattedDateTest, RefusesAnythingElseAndKeepsItsFormat)
 {
-    const char* const refused[] = {"", "d", "dd.mm.y", "DD.MM.YYYY", " d.m.yy", "yyyy-mm-dd", "mm/dd/yy"};
+    const char* const refused[] = {"", "d", "dd.mm.y", "DD.MM.YYYY", " d.m.yy", "yyyy-mm-d", "yyyy-dd-mm", "mm/dd/yy"};
     for (const char* pText : refused) {
         SCOPED_TRACE(pText);
         FormattedDate ds;
@@ -93,6 +94,29 @@ TEST_F(FormattedDateTest, PrintsTheLocalDate)
     for (const DateCase& c : cases) {
         SCOPED_TRACE(c.pText);
         EXPECT_EQ(printed(c.t, c.pFormat), c.pText);
+    }
+}
+
+// Berlin's midnight before 1 January 2025 is 23:00 UTC.
+constexpr long long NEW_YEAR_2025_MS = (DECEMBER_31_2024_2330_UTC - 1800) * 1000LL;
+
+TEST_F(FormattedDateTest, TakesMillisecondsAndChangesDayAtLocalMidnight)
+{
+    const struct {
+        long long iMs;
+        const char* pText;
+    } cases[] = {
+        {NEW_YEAR_2025_MS - 1, "2024-12-31"},
+        {NEW_YEAR_2025_MS, "2025-01-01"},
+        {MARCH_5_2024_090507 * 1000LL + 999, "2024-03-05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pText);
+        FormattedDate ds;
+        ds.setFormat("yyyy-mm-dd");
+        std::ostringstream os;
+        os << ds(Milliseconds{c.iMs});
+        EXPECT_EQ(os.str(), c.pText);
     }
 }
 

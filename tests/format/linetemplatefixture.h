@@ -12,14 +12,14 @@
 namespace {
 
 Millis tClock;
-Millis fixedClock()
+inline Millis fixedClock()
 {
     return tClock;
 }
 
 // What a line shows of an expected text written as the stream once held
 // it: the text up to its first NUL, which ended it there.
-std::string shown(const std::string& sExpected)
+inline std::string shown(const std::string& sExpected)
 {
     return sExpected.substr(0, sExpected.find('\0'));
 }

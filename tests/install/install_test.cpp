@@ -228,11 +228,14 @@ TEST_F(Installed, HelpFileAndManualPageNameTheSameThings)
     const char* const words[] = {
         // options
         "-c", "-s", "-f", "-h", "-l", "-i", "--help", "--version", "--",
+        "--duration", "15m", "8h", "--count", "--wait", "--json", "--quiet", "--utf8", "--list",
         // tags and escapes
         "#n", "#v", "#u", "#c", "#i", "#p", "#e", "#t", "#d", "\\n", "\\t",
         // formats
         "hh:mm:ss", "h:mm:ss", "hh:mm", "h:mm", "hhmmss", "hhmm", "d.m.yyyy", "dd.mm.yyyy",
         "dd.mm.yy", "d.m.yy", "yyyy/mm/dd", "yy/mm/dd", "yyyymmdd", "yymmdd",
+        "hh:mm:ss.s", "hh:mm:ss.ss", "hh:mm:ss.sss", "h:mm:ss.s", "h:mm:ss.ss", "h:mm:ss.sss",
+        "yyyy-mm-dd", "overload",
         "dt9062_#d(yyyymmdd)_#t(hhmmss).txt",
         // ports and Linux
         "COM1", "COM254", "/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM31", "COM33",

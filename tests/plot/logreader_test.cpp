@@ -56,6 +56,9 @@ const ReadCase READ_CASES[] = {
                       "3\t00:01:05\t    2\t\t2.205\t\t\n",
      TimeKind::ELAPSED, {0, 1, 65},
      {{"COM3", "V", {1.5, 1.75, 2}}, {"COM7", "kOhm", {0.998, 1.502, 2.205}}}, 0, '.', DEFAULT_START},
+    {"MillisecondTimes",
+     "Nr.\tZeit\tCOM3 [V]\n1\t00:00:00.000\t1.5\n2\t00:00:00.400\t1.75\n3\t00:00:01.2\t2\n",
+     TimeKind::ELAPSED, {0, 0.4, 1.2}, {{"COM3", "V", {1.5, 1.75, 2}}}, 0, '.', ""},
     {"WindowsLineEnds",
      "Start am 5.3.2024 um 09:05:07 Uhr\r\nNr.\tZeit\t\tCOM3 [V]\t\r\n"
      "1\t00:00:00\t  1.5\t\t\r\n2\t00:00:01\t 1.75\t\t\r\n",
@@ -227,9 +230,14 @@ TEST(ParseTime, TheTimeFormatsAndNothingElse)
         {"0905", true, 32700},     {"090507", false, -1},       {"12:60:00", false, -1},
         {"1:5", false, -1},        {"12:00:00:00", false, -1},  {"1.5", true, -1},
         {"", false, -1},
+        // Fractions of the second, behind the seconds only.
+        {"00:01:05.123", false, 65.123}, {"9:05:07.5", false, 32707.5},
+        {"100:00:00.05", false, 360000.05}, {"00:01:05.", false, -1},
+        {"00:01:05.1234", false, -1},    {"00:01.5", false, -1},
+        {"00:01:05.1x", false, -1},      {"00:01:05,5", false, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parseTime(c.pField, c.bDigits), c.dSeconds) << c.pField;
+        EXPECT_DOUBLE_EQ(parseTime(c.pField, c.bDigits), c.dSeconds) << c.pField;
 }
 
 TEST(UnitFactor, DecimalPrefixesOnly)
