@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "commandline.h"
+#include "intervall.h"
 
 namespace {
 
@@ -127,9 +128,13 @@ void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool b
                 return;
             }
             break;
-        case 'i':
-            settings.intervall = std::atoi(optarg);
+        case 'i': {
+            std::string sNote;
+            settings.intervall = readIntervall(optarg, sNote);
+            if (!sNote.empty() && !bQuiet)
+                std::fprintf(stderr, "%s\n", sNote.c_str());
             break;
+        }
         case LONG_HELP:
         case LONG_VERSION:
             // The word stands just behind optind now.

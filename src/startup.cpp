@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -32,6 +33,13 @@ void showSearch()
     std::cout << SEARCH_TEXT << std::flush;
 }
 
+bool namedAlready(int iPort, Dt9062Set& meters)
+{
+    const Dt9062List& found = meters.list();
+    return std::any_of(found.begin(), found.end(),
+                       [&](const Dt9062* pDt9062) { return pDt9062->getPort() == iPort; });
+}
+
 void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& portWords,
                      Dt9062Set& meters)
 {
@@ -39,6 +47,12 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
         settings.bComArg = true;
         settings.iComport = portNumber(sWord);
         std::string sReason;
+        if (namedAlready(settings.iComport, meters)) {
+            // This run holds the port itself: "in use by another program"
+            // would send the user looking for a culprit that is not there.
+            throw AppTextError(sWord + " existiert nicht.\nCOM" +
+                               std::to_string(settings.iComport) + " wurde schon genannt.");
+        }
         if (!testComPort(settings.iComport, sReason)) {
             // The reason goes on a line of its own below the usual text.
             throw AppTextError(sWord + " existiert nicht." +
