@@ -1,7 +1,5 @@
 #include "measureloop.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -37,20 +35,13 @@ LoopHooks::LoopHooks()
 {
 }
 
-void writeLogLine(std::ostream& logfile, const char* pText)
-{
-    logfile << pText << std::endl;
-    if (!logfile)
-        throw AppCodeError(ERR_LOGFILE_WRITE);
-}
-
 bool MeasureLoop::Reading::operator==(const Reading& other) const
 {
     return dValue == other.dValue && sUnit == other.sUnit && sCurrent == other.sCurrent;
 }
 
 MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
-                         std::ostream& logfile, LoopHooks hooks)
+                         LogFile& logfile, LoopHooks hooks)
     : settings(settings),
       dt9062list(dt9062list),
       logfile(logfile),
@@ -64,20 +55,6 @@ MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
         pDt9062->setStarttime(tTime);
     for (MeterState& state : meterStates)
         state.tLastFrame = state.tLastReconnect = tTime;
-    struct stat st {};
-    if (settings.bFileoutput && ::stat(settings.sFilenameBuffer, &st) == 0) {
-        bLogWatched = true;
-        iLogDevice = static_cast<unsigned long long>(st.st_dev);
-        iLogFile = static_cast<unsigned long long>(st.st_ino);
-    }
-}
-
-bool MeasureLoop::logFileStillThere() const
-{
-    struct stat st {};
-    return ::stat(settings.sFilenameBuffer, &st) == 0 &&
-           static_cast<unsigned long long>(st.st_dev) == iLogDevice &&
-           static_cast<unsigned long long>(st.st_ino) == iLogFile;
 }
 
 void MeasureLoop::run()
@@ -181,9 +158,6 @@ void MeasureLoop::writeLine(const char* pText)
     } else {
         std::cout << pText << std::endl;
     }
-    if (settings.bFileoutput) {
-        writeLogLine(logfile, pText);
-        if (bLogWatched && !logFileStillThere())
-            throw AppCodeError(ERR_LOGFILE_WRITE);
-    }
+    if (settings.bFileoutput)
+        logfile.writeLine(pText);
 }

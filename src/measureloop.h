@@ -10,6 +10,7 @@
 #include "clocks.h"
 #include "dt9062.h"
 #include "linetemplate.h"
+#include "logfile.h"
 #include "runsettings.h"
 
 // What the loop asks of the world; tests replace them to run without
@@ -33,11 +34,6 @@ struct LoopHooks {
     std::function<void(Dt9062&)> reconnect;
 };
 
-// Writes one line of the log file with its line end and makes sure it
-// reached the file: a failed write raises ERR_LOGFILE_WRITE, so nothing is
-// lost unnoticed.
-void writeLogLine(std::ostream& logfile, const char* pText);
-
 // The working phase of a run. Construction is the set-up (start time of
 // every meter, no previous values); run() captures and writes data lines
 // until a stop is requested. run() raises ERR_TIMEOUT when no meter
@@ -52,7 +48,7 @@ public:
     static constexpr time_t TIMEOUT = 5;
     static constexpr double NO_VALUE = -10000.0;  // the display cannot show it
 
-    MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list, std::ostream& logfile,
+    MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile,
                 LoopHooks hooks = LoopHooks());
 
     void run();
@@ -78,23 +74,16 @@ private:
     void noteSilence(Dt9062& meter, MeterState& state);
     void say(const std::string& sText);
     void writeLine(const char* pText);
-    bool logFileStillThere() const;
 
     const RunSettings& settings;
     Dt9062List& dt9062list;
-    std::ostream& logfile;
+    LogFile& logfile;
     LoopHooks hooks;
     time_t tTime;
     time_t tNextMeasuretime;
     time_t tTimeout;
     std::vector<MeterState> meterStates;
     bool bLineDrawn = false;  // single-line mode: the cursor stands behind a line
-    // The log file as it was found at set-up (device and file number): a
-    // file deleted, or whose folder was removed, takes every write without
-    // complaint, and the lines would be lost unnoticed.
-    bool bLogWatched = false;
-    unsigned long long iLogDevice = 0;
-    unsigned long long iLogFile = 0;
 };
 
 #endif

@@ -1,7 +1,6 @@
 #include "startup.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -91,37 +90,6 @@ void searchAllPorts(Dt9062Set& meters)
     std::cerr << std::endl;
 }
 
-// The second line below "Fehler beim Oeffnen der Log-Datei": the file's
-// name and why the system refused it.
-std::string logfileRefusalText(const std::string& sName, int iErrno)
-{
-    std::string sReason;
-    switch (iErrno) {
-    case ENOENT:
-    case ENOTDIR:
-        sReason = "Der Ordner existiert nicht.";
-        break;
-    case EACCES:
-    case EPERM:
-        sReason = "Keine Schreibberechtigung.";
-        break;
-    case EISDIR:
-        sReason = "Das ist ein Ordner.";
-        break;
-    case EROFS:
-        // CP850: \x81 is u-umlaut.
-        sReason = "Das Dateisystem ist schreibgesch\x81tzt.";
-        break;
-    case 0:
-        sReason = "Der Grund ist unbekannt.";
-        break;
-    default:
-        sReason = std::string(std::strerror(iErrno)) + ".";
-        break;
-    }
-    return sName + ": " + sReason;
-}
-
 // Puts back the running numbers of the meters when it goes.
 class AscendingNumbersKept {
 public:
@@ -192,7 +160,7 @@ void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list)
     expand(settings.sLineFormat, dt9062list);
 }
 
-void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile)
+void openLogfile(RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile)
 {
     if (settings.sFilenameFormat[0] == '\0')
         return;
@@ -207,14 +175,7 @@ void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& l
     }
     std::strcpy(settings.sFilenameBuffer, sFilename.c_str());
 
-    errno = 0;
-    logfile.open(settings.sFilenameBuffer, std::ios::out | std::ios::trunc);
-    if (!logfile.is_open()) {
-        const int iErrno = errno;
-        throw AppCodeError(ERR_LOGFILE_OPEN, std::string(sError[ERR_LOGFILE_OPEN]) + "\n" +
-                                                 logfileRefusalText(settings.sFilenameBuffer,
-                                                                    iErrno));
-    }
+    logfile.open(settings.sFilenameBuffer);
     settings.bFileoutput = true;
 }
 
@@ -226,14 +187,14 @@ void announceRun(const RunSettings& settings)
     std::cerr << std::string(53, '*') << std::endl;
 }
 
-void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile)
+void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile)
 {
     if (settings.sHeaderFormat[0] == '-')
         return;
     const std::string sHeader = expand(settings.sHeaderFormat, dt9062list);
     std::cout << sHeader << std::endl;
     if (settings.bFileoutput)
-        writeLogLine(logfile, sHeader.c_str());
+        logfile.writeLine(sHeader);
 }
 
 void reportError(const char* pText)
@@ -241,11 +202,10 @@ void reportError(const char* pText)
     std::cerr << std::endl << pText << std::endl;
 }
 
-void endRun(RunSettings& settings, std::ofstream& logfile)
+void endRun(RunSettings& settings, LogFile& logfile)
 {
     if (settings.bFileoutput) {
         // A failed write is already reported; the lines before it stay.
-        logfile.clear();
         logfile.close();
         settings.bFileoutput = false;
     }

@@ -84,9 +84,9 @@ TEST_F(LoggingE2e, DefaultTemplates)
     static const std::regex EXPECTED(
         "Start am [1-3]?[0-9]\\.1?[0-9]\\.20[0-9][0-9] um [0-2][0-9]:[0-5][0-9]:[0-5][0-9] Uhr\n"
         "Nr\\.\tZeit\t\tCOM3 \\[V\\]\tCOM5 \\[mV\\]\t\n"
-        "1\t00:00:0[0-9]\t  1\\.5\t\t0\\.154\t\t\n"
-        "2\t00:00:0[0-9]\t  1\\.5\t\t0\\.154\t\t\n"
-        "([0-9]+\t00:00:0[0-9]\t  1\\.5\t\t0\\.154\t\t\n)*");
+        "1\t00:00:0[0-9]\t  1\\.5\tV\t0\\.154\tmV\t\n"
+        "2\t00:00:0[0-9]\t  1\\.5\tV\t0\\.154\tmV\t\n"
+        "([0-9]+\t00:00:0[0-9]\t  1\\.5\tV\t0\\.154\tmV\t\n)*");
     EXPECT_TRUE(std::regex_match(sShown, EXPECTED)) << sShown;
 }
 
