@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include <getopt.h>
 #include <unistd.h>
@@ -131,8 +132,10 @@ void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool b
         case 'i': {
             std::string sNote;
             settings.intervall = readIntervall(optarg, sNote);
+            // Through the stream, which turns code page 850 into what the
+            // console shows.
             if (!sNote.empty() && !bQuiet)
-                std::fprintf(stderr, "%s\n", sNote.c_str());
+                std::cerr << sNote << std::endl;
             break;
         }
         case LONG_HELP:
