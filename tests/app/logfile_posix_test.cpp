@@ -1,4 +1,5 @@
-// The log file under outside hands: rotated, moved, deleted, or a pipe.
+// The log file under outside hands in the ways only POSIX systems allow:
+// replaced while open, moved to another folder, a pipe; and a full disk.
 
 #include <gtest/gtest.h>
 
@@ -18,43 +19,16 @@
 
 namespace {
 
-TEST(LogFile, EmptiesTheFileThenAppendsSoARotationLeavesNoHole)
-{
-    TempDir dir("log");
-    const std::string sFile = dir.file("log.txt");
-    std::FILE* pOld = std::fopen(sFile.c_str(), "w");
-    ASSERT_NE(pOld, nullptr);
-    std::fputs("old content\n", pOld);
-    std::fclose(pOld);
-
-    LogFile log;
-    log.open(sFile);
-    EXPECT_EQ(readFile(sFile), "");
-    log.writeLine("1\t1.5");
-    log.writeLine("2\t2.5");
-    EXPECT_EQ(readFile(sFile), "1\t1.5\n2\t2.5\n");
-
-    // Copy and truncate in place, as a log rotation does it.
-    const std::string sCopy = readFile(sFile);
-    ASSERT_EQ(truncate(sFile.c_str(), 0), 0);
-    log.writeLine("3\t3.5");
-    EXPECT_EQ(readFile(sFile), "3\t3.5\n");
-    EXPECT_EQ(sCopy + readFile(sFile), "1\t1.5\n2\t2.5\n3\t3.5\n");
-}
-
-// The open file counts, not its name: moved, it is still the log; deleted
-// or replaced, its lines would go nowhere.
-TEST(LogFile, MovedFileIsStillTheLogDeletedOneIsAWriteError)
+// Moved to another folder of its file system, it is still the log;
+// deleted or replaced by another file of its name, its lines would go
+// nowhere.
+TEST(LogFilePosix, MovedFileIsStillTheLogDeletedOneIsAWriteError)
 {
     const struct {
         const char* pCase;
         bool bGone;
         void (*change)(const TempDir& dir);
     } cases[] = {
-        {"renamed", false,
-         [](const TempDir& dir) {
-             rename(dir.file("log.txt").c_str(), dir.file("moved.txt").c_str());
-         }},
         {"moved to a subfolder", false,
          [](const TempDir& dir) {
              mkdir(dir.file("old").c_str(), 0700);
@@ -80,16 +54,12 @@ TEST(LogFile, MovedFileIsStillTheLogDeletedOneIsAWriteError)
         } else {
             EXPECT_EQ(caught.iCode, 0);
             log.close();
-            const std::string sMoved =
-                readFile(dir.file("moved.txt")) + readFile(dir.file("old/moved.txt"));
-            EXPECT_EQ(sMoved, "1\n2\n");
+            EXPECT_EQ(readFile(dir.file("old/moved.txt")), "1\n2\n");
         }
-        unlink(dir.file("old/moved.txt").c_str());
-        rmdir(dir.file("old").c_str());
     }
 }
 
-TEST(LogFile, FailedWriteIsAWriteError)
+TEST(LogFilePosix, FailedWriteIsAWriteError)
 {
     LogFile log;
     log.open("/dev/full");
@@ -101,7 +71,7 @@ TEST(LogFile, FailedWriteIsAWriteError)
 
 // A pipe that nobody reads is refused at once instead of holding up the
 // start; one that is read gets the lines.
-TEST(LogFile, PipeWithoutAReaderIsRefusedAtOnce)
+TEST(LogFilePosix, PipeWithoutAReaderIsRefusedAtOnce)
 {
     TempDir dir("log");
     const std::string sPipe = dir.file("pipe");
