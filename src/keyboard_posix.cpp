@@ -177,8 +177,15 @@ bool keyPressed()
     // meter at its usual few frames a second spends most of its time on.
     pollfd pfd{iTty, POLLIN, 0};
     // A signal here just means no key yet: the caller checks stopSignal().
-    if (::poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0)
+    if (::poll(&pfd, 1, 0) <= 0)
         return false;
+    if ((pfd.revents & POLLIN) == 0) {
+        // A terminal hung up would wake every wait on it: left alone until
+        // the foreground check finds it owned again.
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))
+            bForeground = false;
+        return false;
+    }
     // Someone else may have been given the terminal without a stop.
     if (!inForeground()) {
         bForeground = false;
