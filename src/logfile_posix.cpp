@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "eintr.h"
+#include "keyboard.h"
 
 const char LOG_LINE_END[] = "\n";
 
@@ -61,7 +62,12 @@ bool LogFile::writeAll(const std::string& sBytes)
     const char* p = sBytes.data();
     std::size_t nLeft = sBytes.size();
     while (nLeft > 0) {
-        const ssize_t nWritten = retryEintr([&] { return ::write(iFd, p, nLeft); });
+        const ssize_t nWritten = ::write(iFd, p, nLeft);
+        // A pipe whose reader has stopped reading blocks the write; Ctrl+C
+        // must still end the run, so only a signal that does not ask for
+        // the end (a continue after Ctrl+Z) is waited out.
+        if (nWritten < 0 && errno == EINTR && stopSignal() == 0)
+            continue;
         if (nWritten <= 0)
             return false;
         p += nWritten;
