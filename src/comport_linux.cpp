@@ -119,8 +119,9 @@ std::string comDevicePath(int port, const char* sPortDir)
 {
     if (port < 1)
         return {};
+    // An empty folder name is a folder that does not exist, not the root.
     if (sPortDir)
-        return std::string(sPortDir) + "/com" + std::to_string(port);
+        return *sPortDir == '\0' ? std::string() : std::string(sPortDir) + "/com" + std::to_string(port);
     static const char* const sFamilies[] = {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM"};
     int iFamily = (port - 1) / 32;
     if (iFamily >= 3)
@@ -131,9 +132,9 @@ std::string comDevicePath(int port, const char* sPortDir)
 const char* portFolder()
 {
     // Once the folder of test ports is named, nothing else is ever opened,
-    // even when the name is wrong: a typo must not reach the real devices.
-    const char* sPortDir = std::getenv("TALLYVOLT_PORTS");
-    return sPortDir && *sPortDir != '\0' ? sPortDir : nullptr;
+    // even when the name is wrong: a typo must not reach the real devices,
+    // and neither must a script's folder variable that came out empty.
+    return std::getenv("TALLYVOLT_PORTS");
 }
 
 // --- ComPort ------------------------------------------------------------

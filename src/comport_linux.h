@@ -18,7 +18,8 @@ struct LineSettings {
     std::optional<int> iParity;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
 };
 
-// The folder named by TALLYVOLT_PORTS, or null when none is named.
+// The folder named by TALLYVOLT_PORTS (an empty name too), or null when
+// the variable is unset.
 const char* portFolder();
 
 // The device of port n: entry "com<n>" of sPortDir when that is given,

@@ -5,8 +5,9 @@
 // run as a key press does.
 
 // Prepares the console for polling (Linux: /dev/tty in non-canonical mode
-// without echo, signals kept) and installs the handlers for SIGINT, SIGTERM,
-// SIGHUP (Windows: Ctrl+C and console close). Idempotent.
+// without echo, signals kept, whenever the run is in the foreground) and
+// installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT
+// (Windows: Ctrl+C and console close). Idempotent.
 void consoleInputBegin();
 // Puts the console back as consoleInputBegin found it. Idempotent; also run
 // by the signal handlers' path before the process ends.
@@ -14,6 +15,13 @@ void consoleInputEnd();
 // True when a key press is waiting, which it then takes out of the
 // console's input; returns at once. Without a console no key ever arrives.
 bool keyPressed();
+// What a wait for a key may wait on: the console's file descriptor while
+// a key can end the run (Linux: /dev/tty, with the run in the foreground),
+// else -1. Asked anew before every wait: in the background a key waiting
+// there is the shell's and would wake the wait for ever. A run brought to
+// the foreground is noticed by keyPressed(), which must therefore be
+// called at least every few tenths of a second. Always -1 on Windows.
+int consoleInputFd();
 // Drops the keys typed so far: only a key pressed once the run is
 // announced may end it.
 void consoleInputDiscard();

@@ -5,7 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -23,12 +25,21 @@
 
 namespace {
 
-const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE: standard output's reader went away (a pipe into head), so the
+// run ends as on SIGTERM instead of dying with the terminal left in
+// polling mode and the log cut. SIGQUIT (Ctrl+\) likewise.
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT};
+
+// How often a run in the background asks whether it has been brought to
+// the foreground: fg sends no SIGCONT to a job that is running.
+constexpr std::chrono::milliseconds FOREGROUND_CHECK{100};
 
 int iTty = -1;
 termios tSaved{};
 bool bSaved = false;      // tSaved holds the settings found before the change
 bool bApplied = false;    // the terminal is in polling mode
+bool bForeground = false; // as last seen: the run's process group owns the terminal
+std::chrono::steady_clock::time_point tNextForegroundCheck;
 bool bHandlers = false;
 
 volatile sig_atomic_t iStopSignal = 0;
@@ -74,10 +85,9 @@ bool inForeground()
     return tcgetpgrp(iTty) == getpgrp();
 }
 
+// Only for a run in the foreground.
 void applyPollingMode()
 {
-    if (iTty < 0 || !inForeground())
-        return;
     termios tPolling{};
     if (tcgetattr(iTty, &tPolling) != 0)
         return;
@@ -92,6 +102,25 @@ void applyPollingMode()
     // TCSANOW, not TCSAFLUSH: a key typed during start-up must stay.
     if (retryEintr([&] { return tcsetattr(iTty, TCSANOW, &tPolling); }) == 0)
         bApplied = true;
+}
+
+// Takes the terminal into polling mode whenever the run has come to the
+// foreground, and after a stop (bAfterStop), where the shell may have put
+// back its own settings.
+void noteForeground(bool bAfterStop)
+{
+    const bool bNow = inForeground();
+    if (bNow && (bAfterStop || !bForeground))
+        applyPollingMode();
+    bForeground = bNow;
+    tNextForegroundCheck = std::chrono::steady_clock::now() + FOREGROUND_CHECK;
+}
+
+// In the foreground nothing needs asking: a job leaves it only by being
+// stopped, and its return brings SIGCONT.
+bool foregroundCheckDue()
+{
+    return !bForeground && std::chrono::steady_clock::now() >= tNextForegroundCheck;
 }
 
 void installHandlers()
@@ -131,8 +160,9 @@ void consoleInputBegin()
     // Without a controlling terminal (a service, a cron job) the open fails
     // and no key ever arrives; the run then ends by a signal.
     iTty = retryEintr([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
+    bForeground = false;
     if (iTty >= 0)
-        applyPollingMode();
+        noteForeground(false);
 }
 
 void consoleInputEnd()
@@ -145,6 +175,7 @@ void consoleInputEnd()
         retryEintr([] { return tcsetattr(iTty, TCSANOW, &tSaved); });
     bApplied = false;
     bSaved = false;
+    bForeground = false;
     ::close(iTty);
     iTty = -1;
 }
@@ -153,24 +184,36 @@ bool keyPressed()
 {
     if (iTty < 0)
         return false;
-    if (bContinued) {
+    if (bContinued || foregroundCheckDue()) {
         // After Ctrl+Z and fg a shell may hand the terminal back in its own
-        // settings, and a job started with & gets it only now.
+        // settings; a job started with & and brought back with fg gets it
+        // without a signal.
+        const bool bAfterStop = bContinued != 0;
         bContinued = 0;
-        applyPollingMode();
+        noteForeground(bAfterStop);
     }
-    // Polling is allowed from the background too, so the foreground is
-    // asked about only when a key waits: the pass then costs one system
-    // call, which is what a meter at its usual few frames a second spends
-    // most of its time on.
-    pollfd pfd{iTty, POLLIN, 0};
-    // A signal here just means no key yet: the caller checks stopSignal().
-    if (::poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0)
-        return false;
     // Keys typed while the job runs in the background are meant for the
     // shell.
-    if (!inForeground())
+    if (!bForeground)
         return false;
+    // In the foreground a pass costs one system call, which is what a
+    // meter at its usual few frames a second spends most of its time on.
+    pollfd pfd{iTty, POLLIN, 0};
+    // A signal here just means no key yet: the caller checks stopSignal().
+    if (::poll(&pfd, 1, 0) <= 0)
+        return false;
+    if ((pfd.revents & POLLIN) == 0) {
+        // A terminal hung up would wake every wait on it: left alone until
+        // the foreground check finds it owned again.
+        if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))
+            bForeground = false;
+        return false;
+    }
+    // Someone else may have been given the terminal without a stop.
+    if (!inForeground()) {
+        bForeground = false;
+        return false;
+    }
     // The key is taken, or the shell would find it on its next prompt. A
     // key that sends a sequence (an arrow, F1) arrives as one burst and
     // goes with it. With VMIN 1 the read returns what is there.
@@ -182,11 +225,14 @@ bool keyPressed()
 void waitForInput(int iTimeoutMs)
 {
     makeWakePipe();
-    pollfd pfd[2] = {{iWakeRead, POLLIN, 0}, {iTty, POLLIN, 0}};
-    // Keys typed while the job runs in the background are the shell's, and
-    // would keep the terminal readable for ever.
-    const nfds_t nFds = iTty >= 0 && inForeground() ? 2 : 1;
-    ::poll(pfd, nFds, iTimeoutMs);
+    // In the background the terminal is left out: keys typed there are the
+    // shell's and would keep it readable for ever. Whether the run has come
+    // to the foreground is asked by keyPressed, so the wait is short then.
+    const int iKeys = consoleInputFd();
+    if (iTty >= 0 && iKeys < 0)
+        iTimeoutMs = std::min(iTimeoutMs, static_cast<int>(FOREGROUND_CHECK.count()));
+    pollfd pfd[2] = {{iWakeRead, POLLIN, 0}, {iKeys, POLLIN, 0}};
+    ::poll(pfd, iKeys >= 0 ? 2 : 1, iTimeoutMs);
     char sDrain[64];
     while (::read(iWakeRead, sDrain, sizeof sDrain) > 0) {
     }
@@ -202,6 +248,11 @@ void wakeInputWait()
     // A full pipe wakes the waiter just as well.
     (void)!::write(iFd, &c, 1);
     errno = iErrno;
+}
+
+int consoleInputFd()
+{
+    return bForeground ? iTty : -1;
 }
 
 void consoleInputDiscard()

@@ -1,4 +1,3 @@
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +6,7 @@
 #include "dt9062set.h"
 #include "help.h"
 #include "keyboard.h"
+#include "logfile.h"
 #include "measureloop.h"
 #include "options.h"
 #include "portlist.h"
@@ -21,7 +21,7 @@ bool logMeasurements(RunSettings& settings, const std::vector<std::string>& port
 {
     Dt9062Set meters;
     Dt9062List& dt9062list = meters.list();
-    std::ofstream logfile;
+    LogFile logfile;
     bool bReported = false;
     try {
         findMeters(settings, portWords, meters);

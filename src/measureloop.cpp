@@ -1,7 +1,5 @@
 #include "measureloop.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -30,7 +28,7 @@ MeasureLoop::Reading MeasureLoop::readingOf(const Dt9062& meter)
 }
 
 MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
-                         std::ostream& logfile, LoopHooks hooks)
+                         LogFile& logfile, LoopHooks hooks)
     : settings(settings),
       dt9062list(dt9062list),
       logfile(logfile),
@@ -43,27 +41,12 @@ MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
         pDt9062->setStarttime(tStart);
         channels.push_back(MeterChannel{pDt9062, Reading(), tStart});
     }
-    struct stat st {};
-    if (settings.bFileoutput && ::stat(settings.sFilenameBuffer, &st) == 0) {
-        bLogWatched = true;
-        iLogDevice = static_cast<unsigned long long>(st.st_dev);
-        iLogFile = static_cast<unsigned long long>(st.st_ino);
-    }
-}
-
-bool MeasureLoop::logFileStillThere() const
-{
-    struct stat st {};
-    return ::stat(settings.sFilenameBuffer, &st) == 0 &&
-           static_cast<unsigned long long>(st.st_dev) == iLogDevice &&
-           static_cast<unsigned long long>(st.st_ino) == iLogFile;
 }
 
 void MeasureLoop::run()
 {
     ConsoleWriter console(settings.bSingleLine, settings.bFileoutput);
-    LineWriter writer(settings.bFileoutput ? &logfile : nullptr, console,
-                      [this] { return !bLogWatched || logFileStillThere(); }, settings.bUtf8);
+    LineWriter writer(settings.bFileoutput ? &logfile : nullptr, console, settings.bUtf8);
     if (hooks.wait) {
         loop(writer);
         return;

@@ -11,6 +11,7 @@
 #include "frameboard.h"
 #include "linetemplate.h"
 #include "linewriter.h"
+#include "logfile.h"
 #include "runsettings.h"
 
 // What the loop asks of the world; tests replace them to run without
@@ -60,7 +61,7 @@ public:
     // program, not silence of the meters.
     static constexpr Millis STALL_MS = 1000;
 
-    MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list, std::ostream& logfile,
+    MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile,
                 LoopHooks hooks = LoopHooks());
 
     void run();
@@ -98,7 +99,6 @@ private:
     bool allSendingFresh() const;
     bool heldByStale() const;
     void writeLine(Millis tLine, LineWriter& writer);
-    bool logFileStillThere() const;
     // The run ends by itself: --duration has run out, or --count lines are
     // written.
     bool limitReached(Millis tNow) const;
@@ -106,7 +106,7 @@ private:
 
     const RunSettings& settings;
     Dt9062List& dt9062list;
-    std::ostream& logfile;
+    LogFile& logfile;
     LoopHooks hooks;
     const Millis tStart;
     Millis tTimeout;
@@ -117,12 +117,6 @@ private:
     // Frames received and not applied yet: held while a meter's reading is
     // stale, so that no line shows it.
     std::vector<Arrival> held;
-    // The log file as it was found at set-up (device and file number): a
-    // file deleted, or whose folder was removed, takes every write without
-    // complaint, and the lines would be lost unnoticed.
-    bool bLogWatched = false;
-    unsigned long long iLogDevice = 0;
-    unsigned long long iLogFile = 0;
 };
 
 #endif

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include <getopt.h>
 #include <unistd.h>
 
 #include "commandline.h"
+#include "intervall.h"
 #include "runlimit.h"
 
 namespace {
@@ -182,9 +184,15 @@ void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool b
                 return;
             }
             break;
-        case 'i':
-            settings.intervall = std::atoi(optarg);
+        case 'i': {
+            std::string sNote;
+            settings.intervall = readIntervall(optarg, sNote);
+            // Through the stream, which turns code page 850 into what the
+            // console shows.
+            if (!sNote.empty() && !bQuiet)
+                std::cerr << sNote << std::endl;
             break;
+        }
         case '?':
             bUnknown = true;
             break;

@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -44,6 +44,13 @@ void endSearch(const RunSettings& settings)
         carriageReturn();
 }
 
+bool namedAlready(int iPort, Dt9062Set& meters)
+{
+    const Dt9062List& found = meters.list();
+    return std::any_of(found.begin(), found.end(),
+                       [&](const Dt9062* pDt9062) { return pDt9062->getPort() == iPort; });
+}
+
 void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& portWords,
                      Dt9062Set& meters)
 {
@@ -51,6 +58,12 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
         settings.bComArg = true;
         settings.iComport = portNumber(sWord);
         std::string sReason;
+        if (namedAlready(settings.iComport, meters)) {
+            // This run holds the port itself: "in use by another program"
+            // would send the user looking for a culprit that is not there.
+            throw AppTextError(sWord + " existiert nicht.\nCOM" +
+                               std::to_string(settings.iComport) + " wurde schon genannt.");
+        }
         if (!testComPort(settings.iComport, sReason)) {
             // The reason goes on a line of its own below the usual text.
             throw AppTextError(sWord + " existiert nicht." +
@@ -91,36 +104,6 @@ void searchAllPorts(const RunSettings& settings, Dt9062Set& meters)
     std::cerr << std::endl;
 }
 
-// The second line below "Fehler beim Oeffnen der Log-Datei": the file's
-// name and why the system refused it.
-std::string logfileRefusalText(const std::string& sName, int iErrno)
-{
-    std::string sReason;
-    switch (iErrno) {
-    case ENOENT:
-    case ENOTDIR:
-        sReason = "Der Ordner existiert nicht.";
-        break;
-    case EACCES:
-    case EPERM:
-        sReason = "Keine Schreibberechtigung.";
-        break;
-    case EISDIR:
-        sReason = "Das ist ein Ordner.";
-        break;
-    case EROFS:
-        // CP850: \x81 is u-umlaut.
-        sReason = "Das Dateisystem ist schreibgesch\x81tzt.";
-        break;
-    case 0:
-        sReason = "Der Grund ist unbekannt.";
-        break;
-    default:
-        sReason = std::string(std::strerror(iErrno)) + ".";
-        break;
-    }
-    return sName + ": " + sReason;
-}
 
 }  // namespace
 
@@ -170,7 +153,7 @@ void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list)
     renderLine(settings.sLineFormat, dt9062list.begin(), dt9062list.end(), times);
 }
 
-void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile)
+void openLogfile(RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile)
 {
     if (settings.sFilenameFormat[0] == '\0')
         return;
@@ -185,14 +168,7 @@ void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& l
     }
     std::strcpy(settings.sFilenameBuffer, sFilename.c_str());
 
-    errno = 0;
-    logfile.open(settings.sFilenameBuffer, std::ios::out | std::ios::trunc);
-    if (!logfile.is_open()) {
-        const int iErrno = errno;
-        throw AppCodeError(ERR_LOGFILE_OPEN, std::string(sError[ERR_LOGFILE_OPEN]) + "\n" +
-                                                 logfileRefusalText(settings.sFilenameBuffer,
-                                                                    iErrno));
-    }
+    logfile.open(settings.sFilenameBuffer);
     settings.bFileoutput = true;
 }
 
@@ -206,7 +182,7 @@ void announceRun(const RunSettings& settings)
     std::cerr << std::string(53, '*') << std::endl;
 }
 
-void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile)
+void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile)
 {
     // JSON lines describe themselves; a line of another kind would stop
     // their readers.
@@ -215,7 +191,7 @@ void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, std::ofstr
     const std::string sHeader = expand(settings.sHeaderFormat, dt9062list);
     std::cout << sHeader << std::endl;
     if (settings.bFileoutput)
-        writeLogLine(logfile, settings.bUtf8 ? cp850ToUtf8(sHeader).c_str() : sHeader.c_str());
+        logfile.writeLine(settings.bUtf8 ? cp850ToUtf8(sHeader) : sHeader);
 }
 
 void reportError(const char* pText)
@@ -223,11 +199,10 @@ void reportError(const char* pText)
     std::cerr << std::endl << pText << std::endl;
 }
 
-void endRun(RunSettings& settings, std::ofstream& logfile)
+void endRun(RunSettings& settings, LogFile& logfile)
 {
     if (settings.bFileoutput) {
         // A failed write is already reported; the lines before it stay.
-        logfile.clear();
         logfile.close();
         settings.bFileoutput = false;
     }

@@ -1,12 +1,12 @@
 #ifndef TALLYVOLT_STARTUP_H
 #define TALLYVOLT_STARTUP_H
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dt9062.h"
 #include "dt9062set.h"
+#include "logfile.h"
 #include "runsettings.h"
 
 // The stages of a run before and after the measurement loop, in the order
@@ -25,14 +25,14 @@ void findMeters(RunSettings& settings, const std::vector<std::string>& portWords
 // with --json, which uses neither.
 void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list);
 // Opens the log file when one is asked for.
-void openLogfile(RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile);
+void openLogfile(RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile);
 // Says on the error stream that the run begins; nothing with --quiet.
 void announceRun(const RunSettings& settings);
 // Nothing with --json, whose lines need none.
-void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, std::ofstream& logfile);
+void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile);
 // On its own line on the error stream.
 void reportError(const char* pText);
 // Closes the log file and ends the single console line.
-void endRun(RunSettings& settings, std::ofstream& logfile);
+void endRun(RunSettings& settings, LogFile& logfile);
 
 #endif

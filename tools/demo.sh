@@ -12,8 +12,9 @@ if [ ! -f build/CMakeCache.txt ]; then
     echo "configuring build/ ..."
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-echo "building tallyvolt and dt9062sim in build/ ..."
-cmake --build build -j"$(nproc)" --target tallyvolt dt9062sim
+# The chart program too, before the run: nothing builds unseen after it.
+echo "building tallyvolt, dt9062sim and tallyvolt-plot in build/ ..."
+cmake --build build -j"$(nproc)" --target tallyvolt dt9062sim tallyvolt-plot
 
 tmp=$(mktemp -d /tmp/tallyvolt-demo-XXXXXX)
 log=$PWD/build/demo-log.txt
@@ -52,5 +53,4 @@ TALLYVOLT_PORTS=$tmp/ports timeout --foreground -s INT 15 \
 [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || exit "$status"
 
 # The run as a chart, which any browser shows.
-cmake --build build -j"$(nproc)" --target tallyvolt-plot >/dev/null
 build/src/plot/tallyvolt-plot "$log"

@@ -309,7 +309,8 @@ bool valuesOf(const std::string& sLine, std::vector<long>& values)
         fields[0].find_first_not_of("0123456789") != std::string::npos)
         return false;
     for (size_t i = 2; i < fields.size(); ++i) {
-        if (fields[i].find_first_not_of(' ') == std::string::npos)
+        // The unit beside each value holds no digit.
+        if (fields[i].find_first_of("0123456789") == std::string::npos)
             continue;
         values.push_back(std::lround(std::atof(fields[i].c_str())));
     }

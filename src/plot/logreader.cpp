@@ -135,6 +135,32 @@ bool namedOneOf(std::string_view field, std::initializer_list<std::string_view> 
     return std::find(names.begin(), names.end(), lower) != names.end();
 }
 
+// A field of its own that holds a unit, as #u writes it: "V", "MOhm",
+// "\xF8C" (code page 850), "%".
+bool isUnitWord(std::string_view field)
+{
+    field = trimmed(field);
+    if (field.empty() || field.size() > 8)
+        return false;
+    const unsigned char c = static_cast<unsigned char>(field[0]);
+    const bool bBegins = std::isalpha(c) || c == '%' || c >= 0x80;
+    return bBegins && field.find_first_of(" \t") == std::string_view::npos;
+}
+
+// Control bytes other than line ends and tabs: a program or an image, not
+// a text. NUL is left out, as a log once truncated under a writer has a
+// run of them.
+bool looksBinary(std::string_view text)
+{
+    size_t nControl = 0;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != 0 && u != '\t' && u != '\n' && u != '\r') || u == 0x7F)
+            ++nControl;
+    }
+    return nControl * 100 > text.size();
+}
+
 // "COM3 [V]" and "COM3 (V)": the name, and the unit in its brackets.
 void splitName(std::string_view header, std::string_view& name, std::string_view& unit)
 {
@@ -226,6 +252,113 @@ std::string unitText(std::string_view unit, bool bUtf8)
     return toUtf8(unit, bUtf8);
 }
 
+// One reading of a data line: its column, value and unit as the log
+// writes it (empty when it names none).
+struct Reading {
+    size_t iColumn;
+    double dValue;
+    std::string_view unit;
+};
+
+// The series of a log's columns, one per quantity a column's readings
+// come in: an autoranging meter's mV go into its series in V, but a meter
+// turned from volts to resistance gets a second series in MOhm, so that no
+// reading is drawn under a unit it was not measured in.
+class UnitSeries {
+public:
+    UnitSeries(PlotLog& log, bool bUtf8) : log(log), bUtf8(bUtf8) {}
+
+    void addColumn(std::string sName, std::string_view unit)
+    {
+        Series series;
+        series.sName = std::move(sName);
+        series.sUnit = unitText(unit, bUtf8);
+        seriesOf.push_back({{unit, log.series.size()}});
+        log.series.push_back(std::move(series));
+    }
+
+    // After the line's time: every series gets a value or a gap.
+    void addLine(const std::vector<Reading>& readings)
+    {
+        for (Series& series : log.series)
+            series.values.push_back(std::numeric_limits<double>::quiet_NaN());
+        for (const Reading& reading : readings) {
+            double dFactor = 1.0;
+            const size_t iSeries = seriesFor(reading, dFactor);
+            log.series[iSeries].values.back() = reading.dValue * dFactor;
+        }
+    }
+
+    // Drops a column's series that has no reading, when the column has
+    // others (its header named a unit none of its readings came in), and
+    // words the warning for each column left with more than one.
+    void finish()
+    {
+        std::vector<bool> keep(log.series.size(), true);
+        for (std::vector<UnitOfSeries>& column : seriesOf) {
+            const std::string sName = log.series[column.front().iSeries].sName;
+            if (column.size() > 1) {
+                for (const UnitOfSeries& s : column)
+                    keep[s.iSeries] = hasReading(s.iSeries);
+                column.erase(std::remove_if(column.begin(), column.end(),
+                                            [&](const UnitOfSeries& s) { return !keep[s.iSeries]; }),
+                             column.end());
+            }
+            if (column.size() == 1) {
+                log.series[column.front().iSeries].sName = sName;
+                continue;
+            }
+            std::string sUnits;
+            for (const UnitOfSeries& s : column)
+                sUnits += (sUnits.empty() ? "" : ", ") + toCp850(log.series[s.iSeries].sUnit);
+            log.unitWarnings.push_back(toCp850(sName) + " wechselt die Einheit (" + sUnits +
+                                       "): eine Kurve je Einheit");
+        }
+        std::vector<Series> kept;
+        for (size_t i = 0; i < log.series.size(); ++i) {
+            if (keep[i])
+                kept.push_back(std::move(log.series[i]));
+        }
+        log.series = std::move(kept);
+    }
+
+private:
+    struct UnitOfSeries {
+        std::string_view unit;  // as the log writes it
+        size_t iSeries;
+    };
+
+    size_t seriesFor(const Reading& reading, double& dFactor)
+    {
+        std::vector<UnitOfSeries>& column = seriesOf[reading.iColumn];
+        for (const UnitOfSeries& s : column) {
+            dFactor = reading.unit.empty() || s.unit.empty() ? 1.0
+                                                              : unitFactor(reading.unit, s.unit);
+            if (dFactor != 0.0)
+                return s.iSeries;
+        }
+        dFactor = 1.0;
+        const Series& first = log.series[column.front().iSeries];
+        Series series;
+        series.sName = first.sName + " (" + unitText(reading.unit, bUtf8) + ")";
+        series.sUnit = unitText(reading.unit, bUtf8);
+        series.values.assign(first.values.size(), std::numeric_limits<double>::quiet_NaN());
+        column.push_back({reading.unit, log.series.size()});
+        log.series.push_back(std::move(series));
+        return column.back().iSeries;
+    }
+
+    bool hasReading(size_t iSeries) const
+    {
+        const std::vector<double>& values = log.series[iSeries].values;
+        return std::any_of(values.begin(), values.end(), [](double d) { return !std::isnan(d); });
+    }
+
+    PlotLog& log;
+    bool bUtf8;
+    std::vector<std::vector<UnitOfSeries>> seriesOf;  // by column
+};
+
 }  // namespace
 
 PlotLog readLog(std::string_view text, const std::string& sName)
@@ -234,6 +367,9 @@ PlotLog readLog(std::string_view text, const std::string& sName)
     const std::vector<Line> lines = nonBlankLines(text);
     if (lines.empty())
         throw AppTextError("Die Log-Datei ist leer: " + sName);
+    // CP850: \x84 is a-umlaut.
+    if (looksBinary(text))
+        throw AppTextError("Keine Log-Datei (Bin\x84rdaten, kein Text): " + sName);
     const char cSep = chooseSeparator(lines);
 
     // Header lines, up to the first data line. Of those that are not the
@@ -291,6 +427,10 @@ PlotLog readLog(std::string_view text, const std::string& sName)
     // unit each column shows.
     std::vector<bool> holdsNumber(nFields, false);
     std::vector<std::string_view> dataUnit(nFields);
+    // Fields that hold units alone (the unit column beside a value) and
+    // nothing else but blanks.
+    std::vector<std::string_view> unitWord(nFields);
+    std::vector<bool> otherText(nFields, false);
     size_t iTime = nFields;  // none
     bool bDigitTime = false;
     bool bTimeSought = false;
@@ -316,6 +456,11 @@ PlotLog readLog(std::string_view text, const std::string& sName)
                 holdsNumber[j] = true;
                 if (dataUnit[j].empty())
                     dataUnit[j] = value.unit;
+            } else if (isUnitWord(fields[j])) {
+                if (unitWord[j].empty())
+                    unitWord[j] = trimmed(fields[j]);
+            } else if (!trimmed(fields[j]).empty()) {
+                otherText[j] = true;
             }
         }
     }
@@ -331,23 +476,33 @@ PlotLog readLog(std::string_view text, const std::string& sName)
     const std::vector<Column> columns = findColumns(header, holdsNumber, excluded);
     if (columns.empty())
         throw AppTextError("Keine Spalte mit Zahlen in der Log-Datei: " + sName);
-    std::vector<std::string_view> units;  // as the log writes them
-    for (const Column& column : columns) {
+    // The unit beside each value, where the line has a field for it.
+    std::vector<size_t> unitField(columns.size(), nFields);
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const size_t j = columns[k].iField + 1;
+        if (j < nFields && !excluded[j] && !holdsNumber[j] && !unitWord[j].empty()
+            && !otherText[j])
+            unitField[k] = j;
+    }
+    // Each column starts with one series; a reading in another quantity
+    // than all of a column's series so far starts one more.
+    UnitSeries unitSeries(log, bUtf8);
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const Column& column = columns[k];
         std::string_view name;
         std::string_view unit;
         splitName(column.header, name, unit);
         if (unit.empty())
             unit = dataUnit[column.iField];
-        Series series;
-        series.sName = name.empty() ? "Spalte " + std::to_string(column.iField + 1)
-                                    : toUtf8(name, bUtf8);
-        series.sUnit = unitText(unit, bUtf8);
-        log.series.push_back(std::move(series));
-        units.push_back(unit);
+        if (unit.empty() && unitField[k] < nFields)
+            unit = unitWord[unitField[k]];
+        unitSeries.addColumn(name.empty() ? "Spalte " + std::to_string(column.iField + 1)
+                                          : toUtf8(name, bUtf8),
+                             unit);
     }
 
     // The data lines.
-    std::vector<double> values(columns.size());
+    std::vector<Reading> readings;
     double dDayOffset = 0.0;
     bool bComma = false;
     for (size_t i = iFirstData; i < lines.size(); ++i) {
@@ -357,19 +512,17 @@ PlotLog readLog(std::string_view text, const std::string& sName)
             x = parseTime(fields[iTime], bDigitTime);
             bGood = x >= 0;
         }
+        readings.clear();
         for (size_t k = 0; bGood && k < columns.size(); ++k) {
             const FieldValue value = parseValue(fields[columns[k].iField]);
-            values[k] = std::numeric_limits<double>::quiet_NaN();
             if (value.kind == FieldValue::TEXT) {
                 bGood = false;
             } else if (value.kind == FieldValue::NUMBER) {
                 bComma = bComma || value.bComma;
-                // An autoranging meter may switch from V to mV mid-run.
-                const double dFactor = value.unit.empty() || units[k].empty()
-                                           ? 1.0
-                                           : unitFactor(value.unit, units[k]);
-                if (dFactor != 0.0)
-                    values[k] = value.dValue * dFactor;
+                std::string_view unit = value.unit;
+                if (unit.empty() && unitField[k] < nFields)
+                    unit = trimmed(fields[unitField[k]]);
+                readings.push_back({k, value.dValue, unit});
             }
         }
         if (!bGood) {
@@ -387,11 +540,20 @@ PlotLog readLog(std::string_view text, const std::string& sName)
             x += dDayOffset;
         }
         log.times.push_back(x);
-        for (size_t k = 0; k < columns.size(); ++k)
-            log.series[k].values.push_back(values[k]);
+        unitSeries.addLine(readings);
     }
     if (log.times.empty())
         throw AppTextError("Die Log-Datei enth\x84lt keine Messwerte: " + sName);
+    // A text with a few numbers in it (a README) is no log: what follows
+    // its first number hardly ever reads as data lines. A log with a few
+    // broken lines among its data is still drawn.
+    if (static_cast<size_t>(log.nSkipped) > 3 * log.times.size()) {
+        throw AppTextError("Keine Log-Datei von tallyvolt: " + sName + " (nur " +
+                           std::to_string(log.times.size()) + " von " +
+                           std::to_string(log.times.size() + log.nSkipped) +
+                           " Zeilen sind Messwerte)");
+    }
+    unitSeries.finish();
     log.cDecimal = bComma ? ',' : '.';
     return log;
 }

@@ -18,8 +18,10 @@
 
 namespace {
 
-void reportSkipped(const PlotLog& log)
+void reportWarnings(const PlotLog& log)
 {
+    for (const std::string& sWarning : log.unitWarnings)
+        std::cerr << "Warnung: " << sWarning << std::endl;
     if (log.nSkipped == 0)
         return;
     std::cerr << "Warnung: " << log.nSkipped
@@ -69,9 +71,13 @@ int main(int argc, char* argv[])
         std::cout << plotUsage() << std::flush;
         return 0;
     }
+    if (options.bVersion) {
+        std::cout << plotVersion() << std::endl;
+        return 0;
+    }
     try {
         const PlotLog log = readLog(readLogFile(options.sLogFile), options.sLogFile);
-        reportSkipped(log);
+        reportWarnings(log);
         writeChart(options, log);
     } catch (const AppTextError& error) {
         std::cerr << error.text() << std::endl;

@@ -27,6 +27,10 @@ struct PlotLog {
     char cDecimal = '.';  // how the log writes decimals, for the axis labels
     int nSkipped = 0;     // data lines that did not parse
     int iFirstSkipped = 0;  // the file's line number of the first of them
+    // Meters whose readings changed to another quantity (V to MOhm): their
+    // readings are drawn as one series per unit, and each such meter gets
+    // one line of warning, in code page 850.
+    std::vector<std::string> unitWarnings;
 };
 
 #endif

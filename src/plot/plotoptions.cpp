@@ -37,7 +37,13 @@ const char* plotUsage()
     return "Aufruf: tallyvolt-plot LOGDATEI [-o DATEI.svg] [--title TEXT]\n"
            "Zeichnet eine Log-Datei von tallyvolt als Diagramm in eine SVG-Datei.\n"
            "  -o DATEI.svg   die SVG-Datei (sonst der Name der Log-Datei mit .svg)\n"
-           "  --title TEXT   der Titel (sonst der Name der Log-Datei)\n";
+           "  --title TEXT   der Titel (sonst der Name der Log-Datei)\n"
+           "  --version      zeigt die Version\n";
+}
+
+std::string plotVersion()
+{
+    return std::string("tallyvolt-plot ") + TALLYVOLT_VERSION;
 }
 
 std::string svgNameFor(const std::string& sLogFile)
@@ -68,6 +74,8 @@ bool readPlotOptions(int argc, char* argv[], PlotOptions& options, std::string& 
             }
         } else if (!bOptionsEnd && sArg == "--help") {
             options.bHelp = true;
+        } else if (!bOptionsEnd && sArg == "--version") {
+            options.bVersion = true;
         } else if (!bOptionsEnd && sArg == "--") {
             bOptionsEnd = true;
         } else if (!bOptionsEnd && sArg.size() > 1 && sArg[0] == '-') {
@@ -80,7 +88,7 @@ bool readPlotOptions(int argc, char* argv[], PlotOptions& options, std::string& 
             return false;
         }
     }
-    if (options.bHelp)
+    if (options.bHelp || options.bVersion)
         return true;
     if (options.sLogFile.empty()) {
         sError = "Keine Log-Datei angegeben";

@@ -99,7 +99,8 @@ void writeSeries(std::ostream& os, const PlotLog& log, size_t iSeries, const Axi
 
     const std::vector<PlotPoint> points =
         thinPoints(log.times, series.values, xAxis.dLow, xAxis.dHigh, PLOT_WIDTH);
-    // Lines between neighbouring readings; a gap or an overload ends one.
+    // A reading holds until the next line: steps, not slopes between
+    // values that were never read. A gap or an overload ends the line.
     std::string sPath;
     std::vector<bool> single(points.size(), false);
     for (size_t i = 0; i < points.size(); ++i) {
@@ -108,7 +109,10 @@ void writeSeries(std::ostream& os, const PlotLog& log, size_t iSeries, const Axi
         const bool bJoinsBefore = i > 0 && std::isfinite(points[i - 1].y);
         const bool bJoinsAfter = i + 1 < points.size() && std::isfinite(points[i + 1].y);
         single[i] = !bJoinsBefore && !bJoinsAfter;
-        sPath += (bJoinsBefore ? "L" : "M") + num(px(points[i].x)) + " " + num(py(points[i].y));
+        if (bJoinsBefore)
+            sPath += "H" + num(px(points[i].x)) + "V" + num(py(points[i].y));
+        else
+            sPath += "M" + num(px(points[i].x)) + " " + num(py(points[i].y));
     }
     os << "<g class=\"series\" stroke=\"" << pColour << "\" fill=\"" << pColour << "\">\n";
     if (!sPath.empty())

@@ -14,4 +14,8 @@ bool isUtf8(std::string_view text);
 // text in UTF-8, from UTF-8 (bUtf8) or code page 850.
 std::string toUtf8(std::string_view text, bool bUtf8);
 
+// UTF-8 text in code page 850, as the program's messages are written; a
+// letter the code page lacks becomes '?'.
+std::string toCp850(std::string_view utf8);
+
 #endif

@@ -40,8 +40,8 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
         SCOPED_TRACE(c.sCase);
         TempDir dir("log");
         const std::string sFile = dir.file("log.txt");
-        std::ofstream file(sFile);
-        ASSERT_TRUE(file.is_open());
+        LogFile file;
+        file.open(sFile);
         RunSettings fileSettings;
         std::strcpy(fileSettings.sLineFormat, "{#v(.1)}");
         fileSettings.bFileoutput = true;
@@ -73,7 +73,8 @@ TEST_F(ScriptedLoop, LogFileThatStaysIsWatchedWithoutComplaint)
 {
     TempDir dir("log");
     const std::string sFile = dir.file("log.txt");
-    std::ofstream file(sFile);
+    LogFile file;
+    file.open(sFile);
     settings.bFileoutput = true;
     std::strcpy(settings.sFilenameBuffer, sFile.c_str());
     setLineFormat("{#v(.1)}");

@@ -412,8 +412,8 @@ TEST_F(ScriptedLoop, LinesOfAnyLengthAreWrittenWholeAndAlone)
 // and the run ends.
 TEST_F(ScriptedLoop, FailingLogWriteEndsTheRunWithWriteError)
 {
-    std::ofstream full("/dev/full");
-    ASSERT_TRUE(full.is_open());
+    LogFile full;
+    full.open("/dev/full");
     addMeters({"0.0"});
     setLineFormat("{#v(.1)}");
     settings.bFileoutput = true;
@@ -424,17 +424,6 @@ TEST_F(ScriptedLoop, FailingLogWriteEndsTheRunWithWriteError)
     EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, ERR_LOGFILE_WRITE);
     EXPECT_EQ(console.text(), "");
     EXPECT_EQ(iPass, 1u);
-}
-
-TEST(LogLine, WritesTextAndLineEndAndReportsAFailedWrite)
-{
-    std::ostringstream good;
-    writeLogLine(good, "a\tb");
-    EXPECT_EQ(good.str(), "a\tb\n");
-
-    std::ofstream full("/dev/full");
-    ASSERT_TRUE(full.is_open());
-    EXPECT_EQ(catchCode([&] { writeLogLine(full, "a"); }).iCode, ERR_LOGFILE_WRITE);
 }
 
 namespace {

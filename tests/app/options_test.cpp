@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "intervall.h"
 #include "options.h"
 #include "optionsoutcome.h"
 #include "runsettings.h"
@@ -112,10 +113,45 @@ TEST(RunSettings, DefaultsAndBuiltInTemplates)
     EXPECT_STREQ(settings.sFilenameFormat, "");
     EXPECT_EQ(std::string(settings.sHeaderFormat),
               "Start am #d um #t Uhr\nNr.\tZeit\t\t{#p [#u]\t}");
-    EXPECT_EQ(std::string(settings.sLineFormat), "#n\t#e\t{#v(5)\t\t}");
+    EXPECT_EQ(std::string(settings.sLineFormat), "#n\t#e\t{#v(5)\t#u\t}");
     EXPECT_EQ(std::string(DEFAULT_FILENAME_FORMAT), "dt9062_#d(yyyymmdd)_#t(hhmmss).txt");
     EXPECT_EQ(sizeof settings.sFilenameFormat, 160u);
     EXPECT_EQ(sizeof settings.sHeaderFormat, 180u);
     EXPECT_EQ(sizeof settings.sLineFormat, 80u);
     EXPECT_EQ(sizeof settings.sFilenameBuffer, 160u);
+}
+
+TEST(Options, IntervalWordNotReadWholeIsSaidWithTheIntervalTaken)
+{
+    // CP850: \xE1 is sharp s.
+    const struct {
+        const char* pWord;
+        int iIntervall;
+        const char* pNote;  // empty: nothing to say
+    } cases[] = {
+        {"5", 5, ""},
+        {" -7 ", -7, ""},
+        {"abc", 0, "Option -i \"abc\": keine Zahl, das Intervall ist 0 s."},
+        {"", 0, "Option -i \"\": keine Zahl, das Intervall ist 0 s."},
+        {"0,5", 0, "Option -i \"0,5\": nur ganze Sekunden werden gelesen, das Intervall ist 0 s."},
+        {"0.5", 0, "Option -i \"0.5\": nur ganze Sekunden werden gelesen, das Intervall ist 0 s."},
+        {"2x", 2, "Option -i \"2x\": nur ganze Sekunden werden gelesen, das Intervall ist 2 s."},
+        // Beyond int, which atoi leaves undefined, and far beyond.
+        {"99999999999", MAX_INTERVALL,
+         "Option -i \"99999999999\": zu gro\xE1, das Intervall ist 2147483 s."},
+        {"-99999999999999999999999", -MAX_INTERVALL,
+         "Option -i \"-99999999999999999999999\": zu gro\xE1, das Intervall ist -2147483 s."},
+        {"2147483", MAX_INTERVALL, ""},
+    };
+    for (const auto& c : cases) {
+        std::string sNote = "stale";
+        EXPECT_EQ(readIntervall(c.pWord, sNote), c.iIntervall) << c.pWord;
+        EXPECT_EQ(sNote, c.pNote);
+    }
+
+    // The command line says it once, although it is read twice.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readWords({"-i", "0,5", "COM3"}).intervall, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Option -i \"0,5\": nur ganze Sekunden werden gelesen, das Intervall ist 0 s.\n");
 }

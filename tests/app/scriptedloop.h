@@ -20,6 +20,7 @@
 #include "measureloop.h"
 #include "statusline.h"
 #include "streamcapture.h"
+#include "templogfile.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ protected:
     RunSettings settings;
     std::vector<std::unique_ptr<Dt9062>> meters;
     Dt9062List dt9062list;
-    std::ostringstream logfile;
+    TempLogFile logfile;
     std::vector<Pass> script;
     std::size_t iPass = 0;
     std::size_t iStopInPass = 0;

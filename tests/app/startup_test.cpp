@@ -18,6 +18,7 @@
 #include "frameencoder.h"
 #include "meterports.h"
 #include "ptypair.h"
+#include "logfile.h"
 #include "startup.h"
 #include "streamcapture.h"
 #include "testfiles.h"
@@ -129,9 +130,9 @@ TEST(Startup, PortThatCannotBeOpenedEndsTheSearchWithItsWord)
     } cases[] = {
         {{"COM9", "COM3"}, "COM9 existiert nicht.", 0},
         {{"COMlog.txt"}, "COMlog.txt existiert nicht.", 0},
-        // The first word holds the port, so the second cannot have it.
-        {{"COM3", "COM3"},
-         "COM3 existiert nicht.\nDer Port wird von einem anderen Programm benutzt.", 1},
+        // The first word holds the port, so the second cannot have it;
+        // the holder is this run, not another program.
+        {{"COM3", "COM3"}, "COM3 existiert nicht.\nCOM3 wurde schon genannt.", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pText);
@@ -268,7 +269,7 @@ TEST(Startup, LogFileIsEmptiedAndGetsTheHeader)
     RunSettings settings;
     std::strcpy(settings.sFilenameFormat, sPath.c_str());
     std::strcpy(settings.sHeaderFormat, "Nr.\tWert{\t[#u]}");
-    std::ofstream logfile;
+    LogFile logfile;
     StreamCapture out(std::cout);
     openLogfile(settings, one.dt9062list, logfile);
     EXPECT_TRUE(settings.bFileoutput);
@@ -285,7 +286,7 @@ TEST(Startup, SuppressedHeaderWritesNothing)
 {
     OneMeter one;
     RunSettings settings;
-    std::ofstream logfile;
+    LogFile logfile;
     StreamCapture out(std::cout);
     for (const char* pHeader : {"-", "-x"}) {
         std::strcpy(settings.sHeaderFormat, pHeader);
@@ -309,7 +310,7 @@ TEST(Startup, StarTakesTheBuiltInFileName)
     OneMeter one;
     RunSettings settings;
     std::strcpy(settings.sFilenameFormat, "*abc");
-    std::ofstream logfile;
+    LogFile logfile;
     openLogfile(settings, one.dt9062list, logfile);
     const std::string sName = settings.sFilenameBuffer;
     endRun(settings, logfile);
@@ -340,7 +341,7 @@ TEST(Startup, LogFileNameMustFitItsBuffer)
         ASSERT_LT(sFormat.size(), RunSettings::FILENAME_SIZE);
         RunSettings settings;
         std::strcpy(settings.sFilenameFormat, sFormat.c_str());
-        std::ofstream logfile;
+        LogFile logfile;
         const std::string sError =
             errorText<AppTextError>([&] { openLogfile(settings, one.dt9062list, logfile); });
         if (c.bAccepted) {
@@ -371,7 +372,7 @@ TEST(Startup, LogFileThatCannotBeOpenedRaisesCode1WithNameAndReason)
         OneMeter one;
         RunSettings settings;
         std::strcpy(settings.sFilenameFormat, c.sName.c_str());
-        std::ofstream logfile;
+        LogFile logfile;
         const CaughtCode caught =
             catchCode([&] { openLogfile(settings, one.dt9062list, logfile); });
         EXPECT_EQ(caught.iCode, ERR_LOGFILE_OPEN);
@@ -419,19 +420,19 @@ TEST(Startup, HeaderThatCannotBeWrittenRaisesCode2)
     OneMeter one;
     RunSettings settings;
     std::strcpy(settings.sFilenameFormat, "/dev/full");
-    std::ofstream logfile;
+    LogFile logfile;
     StreamCapture out(std::cout);
     openLogfile(settings, one.dt9062list, logfile);
     EXPECT_EQ(catchCode([&] { writeHeader(settings, one.dt9062list, logfile); }).iCode,
               ERR_LOGFILE_WRITE);
     endRun(settings, logfile);
-    EXPECT_FALSE(logfile.is_open());
+    EXPECT_FALSE(logfile.isOpen());
 }
 
 TEST(Startup, EndOfRunInSingleLineModeEndsTheConsoleLine)
 {
     RunSettings settings;
-    std::ofstream logfile;
+    LogFile logfile;
     StreamCapture out(std::cout);
     endRun(settings, logfile);
     EXPECT_EQ(out.text(), "");

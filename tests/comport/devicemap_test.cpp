@@ -34,6 +34,9 @@ TEST(DeviceMap, PortNumbersNameDevices)
         {1000, "/x", "/x/com1000"},
         {0, "/x", ""},
         {-1, "/x", ""},
+        // An empty folder name is a folder that does not exist.
+        {3, "", ""},
+        {1, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "port " << c.port << " dir "
@@ -79,6 +82,12 @@ TEST(DeviceMap, DevicePathsFindTheirPortThroughTheFolder)
     unsetenv("TALLYVOLT_PORTS");
     EXPECT_EQ(devicePathPort(first.slavePath()), 0);
     EXPECT_EQ(devicePathPort("/dev/null"), 0);
+    // An empty value still names a folder: nothing is opened, no device
+    // has a number.
+    setenv("TALLYVOLT_PORTS", "", 1);
+    ASSERT_NE(portFolder(), nullptr);
+    EXPECT_STREQ(portFolder(), "");
+    EXPECT_EQ(devicePathPort(first.slavePath()), 0);
     setenv("TALLYVOLT_PORTS", sKept.c_str(), 1);
     unlink(sAlias.c_str());
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -88,7 +89,7 @@ TEST_F(EndingE2e, CtrlCDuringTheHelpLeavesTheTerminalAsItWas)
 struct SignalCase {
     const char* sName;
     int iSignal;
-    bool bTyped;  // Ctrl+C on the keyboard rather than kill
+    const char* pTyped;  // the key that raises it (Ctrl+C, Ctrl+\), or null for kill
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os)
@@ -103,8 +104,8 @@ TEST_P(SignalEndsTheRun, LikeAKeyThenWithItsStatus)
     startMeters(METER_3);
     auto console = run(NUMBERED_RUN);
     ASSERT_TRUE(console->waitFor("\n2\n", START_MS)) << console->output();
-    if (GetParam().bTyped)
-        console->type("\x03");
+    if (GetParam().pTyped)
+        console->type(GetParam().pTyped);
     else
         console->signal(GetParam().iSignal);
 
@@ -118,9 +119,11 @@ TEST_P(SignalEndsTheRun, LikeAKeyThenWithItsStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, SignalEndsTheRun,
-                         testing::Values(SignalCase{"CtrlC", SIGINT, true},
-                                         SignalCase{"Term", SIGTERM, false},
-                                         SignalCase{"HangUp", SIGHUP, false}),
+                         testing::Values(SignalCase{"CtrlC", SIGINT, "\x03"},
+                                         SignalCase{"CtrlBackslash", SIGQUIT, "\x1c"},
+                                         SignalCase{"Term", SIGTERM, nullptr},
+                                         SignalCase{"HangUp", SIGHUP, nullptr},
+                                         SignalCase{"Pipe", SIGPIPE, nullptr}),
                          [](const testing::TestParamInfo<SignalCase>& info) {
                              return info.param.sName;
                          });
@@ -193,4 +196,65 @@ TEST_F(EndingE2e, KeysTypedWhileInTheBackgroundAreLeftForTheShell)
     // The job never owned the terminal, so it left the shell's settings be.
     EXPECT_TRUE(sameSettings(console.settingsNow(), console.settingsBefore()));
     EXPECT_EQ(console.unreadInput(), "ls\n");
+}
+
+namespace {
+
+// The program behind a shell command line: "$0" is the program, "$@" its
+// words.
+ConsoleCommand shellCommand(const PortDir& ports, const char* pShell, const char* pFlags,
+                            const std::string& sLine)
+{
+    ConsoleCommand command = tallyvoltCommand(ports.path());
+    const std::string sProgram = command.sFile;
+    command.sFile = pShell;
+    command.words = {pShell, pFlags, sLine, sProgram};
+    return command;
+}
+
+}  // namespace
+
+// Standard output into a pipe whose reader has all it wanted and goes: the
+// run ends as on SIGTERM, with its log complete and the terminal as it was.
+TEST_F(EndingE2e, ReaderOfTheOutputGoingEndsTheRunLikeTerm)
+{
+    startMeters(METER_3);
+    // The reader goes after the header, so that the run is well under way;
+    // the status is the program's, not the reader's.
+    ConsoleRun console(shellCommand(ports, "/bin/sh", "-c",
+                                    "(\"$0\" \"$@\"; echo $? >status.txt) | sed /Kopf/q"),
+                       NUMBERED_RUN, work.path());
+    EXPECT_TRUE(exitedWith(console.waitExit(EXIT_MS), 0));
+    EXPECT_EQ(work.read("status.txt"), std::to_string(128 + SIGPIPE) + "\n");
+    EXPECT_TRUE(sameSettings(console.settingsNow(), console.settingsBefore()));
+    const std::string sLog = work.read("log.txt");
+    EXPECT_EQ(sLog.compare(0, 5, "Kopf\n"), 0) << sLog;
+    EXPECT_EQ(sLog.back(), '\n');
+}
+
+// Started with & and brought back with fg, which sends no signal to a job
+// that is running: once in the foreground, a key ends the run.
+TEST_F(EndingE2e, RunBroughtToTheForegroundTakesTheKeyboard)
+{
+    startMeters(METER_3);
+    ConsoleRun console(shellCommand(ports, "/bin/bash", "-mc",
+                                    "\"$0\" \"$@\" & "
+                                    "while [ ! -e go ]; do sleep 0.05; done; fg %1"),
+                       NUMBERED_RUN, work.path());
+    ASSERT_TRUE(console.waitFor("\n2\n", START_MS)) << console.output();
+    const termios tBackground = console.settingsNow();
+    EXPECT_NE(tBackground.c_lflag & ICANON, 0u) << "the shell's settings stay while in the background";
+
+    std::FILE* pGo = std::fopen((work.path() + "/go").c_str(), "w");
+    ASSERT_NE(pGo, nullptr);
+    std::fclose(pGo);
+    ASSERT_TRUE(console.waitUntil(
+        [&](const std::string&) { return (console.settingsNow().c_lflag & ICANON) == 0; },
+        START_MS))
+        << "no keyboard mode in the foreground";
+    EXPECT_EQ(console.settingsNow().c_lflag & ECHO, 0u);
+    console.type("k");
+    EXPECT_TRUE(exitedWith(console.waitExit(EXIT_MS), 0));
+    EXPECT_TRUE(sameSettings(console.settingsNow(), console.settingsBefore()));
+    EXPECT_EQ(console.unreadInput(), "");
 }

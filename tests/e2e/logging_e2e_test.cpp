@@ -97,9 +97,9 @@ TEST_F(LoggingE2e, DefaultTemplates)
     static const std::regex EXPECTED(
         "Start am [1-3]?[0-9]\\.1?[0-9]\\.20[0-9][0-9] um [0-2][0-9]:[0-5][0-9]:[0-5][0-9] Uhr\n"
         "Nr\\.\tZeit\t\tCOM3 \\[V\\]\tCOM5 \\[mV\\]\t\n"
-        "1\t00:00:0[0-9]\t  1\\.5\t\t0\\.154\t\t\n"
-        "2\t00:00:0[0-9]\t  1\\.5\t\t0\\.154\t\t\n"
-        "([0-9]+\t00:00:0[0-9]\t  1\\.5\t\t0\\.154\t\t\n)*");
+        "1\t00:00:0[0-9]\t  1\\.5\tV\t0\\.154\tmV\t\n"
+        "2\t00:00:0[0-9]\t  1\\.5\tV\t0\\.154\tmV\t\n"
+        "([0-9]+\t00:00:0[0-9]\t  1\\.5\tV\t0\\.154\tmV\t\n)*");
     EXPECT_TRUE(std::regex_match(sShown, EXPECTED)) << sShown;
 }
 
@@ -298,6 +298,36 @@ TEST_F(LoggingE2e, LogFolderRemovedDuringTheRunIsAnError)
     const std::string sError = "\nFehler beim Schreiben in Log-Datei\n";
     ASSERT_GE(sShown.size(), sError.size());
     EXPECT_EQ(sShown.substr(sShown.size() - sError.size()), sError) << sShown;
+}
+
+// Renamed mid-run (mv log.txt moved.txt), the log is still the log: the
+// run goes on, and the moved file holds every line.
+TEST_F(LoggingE2e, LogMovedDuringTheRunIsStillTheLog)
+{
+    startMeters(METERS_3_7);
+    auto console = run(with({"COM3", "COM7", "-i", "0", "-f", "log.txt"}, FIXED_TEMPLATES));
+    ASSERT_TRUE(console->waitFor(fixedLine(2), START_MS)) << console->output();
+    ASSERT_EQ(rename((work.path() + "/log.txt").c_str(), (work.path() + "/moved.txt").c_str()), 0);
+    ASSERT_TRUE(console->waitFor(fixedLine(4), START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_EQ(work.read("moved.txt"), afterAnnouncement(console->output()));
+    EXPECT_FALSE(work.has("log.txt"));
+}
+
+// An interval beyond what -i can take is cut to its limit, and said; the
+// first line comes at once as with any interval.
+TEST_F(LoggingE2e, IntervalBeyondTheLimitIsCutAndSaid)
+{
+    startMeters(METERS_3_7);
+    auto console = run(with({"COM3", "COM7", "-i", "99999999999"}, FIXED_TEMPLATES));
+    ASSERT_TRUE(console->waitFor(FIXED_HEADER + fixedLine(1), START_MS)) << console->output();
+    console->type("q");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_NE(console->output().find(
+                  "\nOption -i \"99999999999\": zu gro\xE1, das Intervall ist 2147483 s.\n"),
+              std::string::npos)
+        << console->output();
 }
 
 TEST_F(LoggingE2e, Utf8ConsoleGetsConvertedTextLogKeepsCodePage850)

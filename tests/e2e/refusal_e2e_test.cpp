@@ -97,4 +97,17 @@ TEST_F(RefusalE2e, LogFileErrorSaysWhy)
     rmdir((work.path() + "/readonly").c_str());
 }
 
+// A log named after a pipe that nobody reads ends the start at once,
+// saying so, instead of waiting for a reader that may never come.
+TEST_F(RefusalE2e, LogPipeWithoutAReaderDoesNotHoldUpTheStart)
+{
+    startMeters({"--meter", "3=1.234,V,DC"});
+    ASSERT_EQ(mkfifo((work.path() + "/pipe").c_str(), 0600), 0);
+    auto console = run({"COM3", "-f", "pipe"});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    const std::string out = withoutSpinner(console->output());
+    EXPECT_EQ(out, expectBanner(out) + SEARCH + BACK_TO_START +
+                       "\nFehler beim Oeffnen der Log-Datei\npipe: Die Pipe hat keinen Leser.\n");
+}
+
 }  // namespace

@@ -118,15 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadPortCase{"Missing", {"COM4"}, "\nCOM4 existiert nicht.\n"},
         // The first word holds the port with its meter; why the second
-        // cannot have it follows on a line of its own.
+        // cannot have it follows on a line of its own: this run has it.
         BadPortCase{"Twice", {"COM3", "COM3"},
                     SEARCH + BACK_TO_START +
-                        "\nCOM3 existiert nicht.\nDer Port wird von einem anderen Programm "
-                        "benutzt.\n"},
+                        "\nCOM3 existiert nicht.\nCOM3 wurde schon genannt.\n"},
         // An option argument that starts like a port word is one.
         BadPortCase{"InOptionArgument", {"-f", "COMlog.txt", "COM3"},
                     "\nCOMlog.txt existiert nicht.\n"}),
     [](const testing::TestParamInfo<BadPortCase>& info) { return info.param.sName; });
+
+// A device path and the COM word of the same port are the port named twice.
+TEST_F(StartupE2e, PathAndWordOfOnePortAreNamedTwice)
+{
+    startMeters(METER_3);
+    auto console = run({"/dev/../" + ports.path() + "/com3", "COM3"});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    const std::string out = withoutSpinner(console->output());
+    EXPECT_EQ(out, expectBanner(out) + SEARCH + BACK_TO_START +
+                       "\nCOM3 existiert nicht.\nCOM3 wurde schon genannt.\n");
+}
 
 // A template longer than its field is refused whole, never cut: with the
 // option and its limit named, and before any port is touched.

@@ -140,7 +140,7 @@ Ran* Installed::pInstall = nullptr;
 
 TEST_F(Installed, PutsProgramsHelpAndManualPageInPlace)
 {
-    for (const char* pFile : {"bin/tallyvolt", "bin/dt9062sim"}) {
+    for (const char* pFile : {"bin/tallyvolt", "bin/tallyvolt-plot", "bin/dt9062sim"}) {
         SCOPED_TRACE(pFile);
         const fs::path path = prefix() / pFile;
         ASSERT_TRUE(fs::is_regular_file(path));
@@ -155,6 +155,31 @@ TEST_F(Installed, PutsProgramsHelpAndManualPageInPlace)
     }
     EXPECT_EQ(readFile(prefix() / "share/tallyvolt/tallyvolthelp.txt"), readFile(HELPFILE));
     EXPECT_EQ(readFile(manPage()), readFile(MANPAGE));
+    EXPECT_EQ(readFile(prefix() / "share/man/man1/tallyvolt-plot.1"), readFile(PLOT_MANPAGE));
+    EXPECT_EQ(readFile(prefix() / "share/man/man1/dt9062sim.1"), readFile(SIM_MANPAGE));
+}
+
+// The three programs' pages, each found by its name, render cleanly and
+// point to the other two.
+TEST_F(Installed, EveryProgramHasAManualPageThatNamesTheOthers)
+{
+    if (!onPath("man") || !onPath("groff"))
+        GTEST_SKIP() << "man or groff missing; tools/install-deps.sh installs them";
+    const std::vector<std::string> programs = {"tallyvolt", "tallyvolt-plot", "dt9062sim"};
+    for (const std::string& sProgram : programs) {
+        SCOPED_TRACE(sProgram);
+        const Ran page = renderedManPage(
+            {"--warnings=w", "-M", (prefix() / "share/man").string(), sProgram});
+        EXPECT_TRUE(exitedWith(page.iStatus, 0));
+        EXPECT_EQ(page.sErr, "");
+        const size_t iSeeAlso = page.sOut.find("\nSIEHE AUCH\n");
+        ASSERT_NE(iSeeAlso, std::string::npos) << page.sOut;
+        for (const std::string& sOther : programs) {
+            if (sOther != sProgram) {
+                EXPECT_NE(page.sOut.find(sOther + "(1)", iSeeAlso), std::string::npos) << sOther;
+            }
+        }
+    }
 }
 
 // Found from the program itself, whatever the current folder holds and

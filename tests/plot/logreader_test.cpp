@@ -104,10 +104,28 @@ const ReadCase READ_CASES[] = {
     {"LongElapsedTime", "Zeit;COM3 (V)\n00:00:00;1\n27:46:40;2\n", TimeKind::ELAPSED,
      {0, 100000}, {{"COM3", "V", {1, 2}}}, 0, '.', ""},
     // An autoranging meter logged with "#v #u": the unit of each reading
-    // counts; one in another quantity is no value of the series.
+    // counts; one in another quantity starts a series of its own.
     {"UnitsInTheDataLines",
      "Zeit;COM3;\n10:00:00;950 mV DC;\n10:00:01;1.05 V DC;\n10:00:02;1.2 kOhm;\n",
-     TimeKind::CLOCK, {36000, 36001, 36002}, {{"COM3", "mV", {950, 1050, GAP}}}, 0, '.', ""},
+     TimeKind::CLOCK, {36000, 36001, 36002},
+     {{"COM3", "mV", {950, 1050, GAP}}, {"COM3 (kOhm)", "kOhm", {GAP, GAP, 1.2}}}, 0, '.', ""},
+    // The default data line: each value with its unit in the field beside
+    // it. The header's unit is the first frame's; the readings tell theirs,
+    // and a meter turned from volts to resistance is drawn in both.
+    {"UnitColumnOfTheDefaultLayout",
+     "Start am 5.3.2024 um 09:05:07 Uhr\nNr.\tZeit\t\tCOM3 [V]\tCOM7 [\xf8" "C]\t\n"
+     "1\t00:00:00\t1.234\tV\t 21.5\t\xf8" "C\t\n"
+     "2\t00:00:01\t-0.512\tmV\t 21.6\t\xf8" "C\t\n"
+     "3\t00:00:02\t  inf\tMOhm\t\t\t\n"
+     "4\t00:00:03\t0.5\tMOhm\t 21.7\t\xf8" "C\t\n",
+     TimeKind::ELAPSED, {0, 1, 2, 3},
+     {{"COM3", "V", {1.234, -0.000512, GAP, GAP}},
+      {"COM7", "\xc2\xb0" "C", {21.5, 21.6, GAP, 21.7}},
+      {"COM3 (MOhm)", "MOhm", {GAP, GAP, INF, 0.5}}}, 0, '.', DEFAULT_START},
+    // A header that named a unit no reading came in names nothing drawn.
+    {"HeaderUnitNoReadingHas",
+     "Nr.\tZeit\t\tCOM3 [MOhm]\t\n1\t00:00:00\t1.5\tV\t\n2\t00:00:01\t1.6\tV\t\n",
+     TimeKind::ELAPSED, {0, 1}, {{"COM3", "V", {1.5, 1.6}}}, 0, '.', ""},
     {"NoHeader", "00:00:01\t1.5\n00:00:02\t1.6\n", TimeKind::ELAPSED, {1, 2},
      {{"Spalte 2", "", {1.5, 1.6}}}, 0, '.', ""},
 };
@@ -145,6 +163,19 @@ TEST_P(ReadLog, ReadsSeriesTimesAndUnits)
 INSTANTIATE_TEST_SUITE_P(Layouts, ReadLog, testing::ValuesIn(READ_CASES),
                          [](const auto& info) { return std::string(info.param.pName); });
 
+TEST(ReadLogUnits, AMeterThatChangesQuantityIsWarnedOfOnce)
+{
+    const PlotLog log = readLog("Zeit;COM3;COM4;\n10:00:00;1 V;2 \xf8" "C;\n"
+                                "10:00:01;1.2 MOhm;3 \xf8" "C;\n10:00:02;2 mV;4 \xf8" "F;\n",
+                                "log.txt");
+    EXPECT_EQ(log.unitWarnings,
+              (std::vector<std::string>{
+                  "COM3 wechselt die Einheit (V, MOhm): eine Kurve je Einheit",
+                  "COM4 wechselt die Einheit (\xf8" "C, \xf8" "F): eine Kurve je Einheit"}));
+    EXPECT_TRUE(readLog("Zeit;COM3;\n10:00:00;1 V;\n10:00:01;2 mV;\n", "log.txt")
+                    .unitWarnings.empty());
+}
+
 TEST(ReadLogSkipped, CountsFromTheFirstBrokenLine)
 {
     const PlotLog log = readLog(BROKEN_LOG, "log.txt");
@@ -164,6 +195,14 @@ const BadLog BAD_LOGS[] = {
     {"OnlyTheHeader", DEFAULT_HEADER, "Die Log-Datei enth\x84lt keine Messwerte: log.txt"},
     {"NoNumericColumn", "Nr.\tZeit\n1\t00:00:01\n2\t00:00:02\n",
      "Keine Spalte mit Zahlen in der Log-Datei: log.txt"},
+    // A program: control bytes all over.
+    {"Binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "\n1.5\n2\x03\x04\n1.6\n",
+     "Keine Log-Datei (Bin\x84rdaten, kein Text): log.txt"},
+    // A text with a number here and there.
+    {"Prose",
+     "# Notes\n\n2400\nThe meter sends 14 bytes.\nIt has 4 digits.\nSee below.\n"
+     "Or above.\n",
+     "Keine Log-Datei von tallyvolt: log.txt (nur 1 von 5 Zeilen sind Messwerte)"},
 };
 
 class ReadBadLog : public testing::TestWithParam<BadLog> {};

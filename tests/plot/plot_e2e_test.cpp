@@ -79,6 +79,7 @@ struct LogCase {
     std::string sSvg;
     size_t nPanels;
     std::vector<std::string> texts;   // shown in the chart
+    std::string sWarnings = {};       // on the error stream
 };
 
 void PrintTo(const LogCase& c, std::ostream* os)
@@ -100,6 +101,14 @@ const LogCase LOG_CASES[] = {
      {"-i", "0", "-f", "werte.csv", "-h", "Zeit;{#p (#u);}", "-l", "#t;{#v(,3);}", "COM3", "COM4"},
      "werte.csv", "werte.svg", 2,
      {">COM3<", ">COM4<", ",0 V<", " mV<", ">Uhrzeit<"}},
+    // The default layout of a meter turned from volts (auto range into mV)
+    // to resistance, with an overload: every reading under its own unit.
+    {"UnitChangesMidRun",
+     {"--rate", "10", "--meter", "3=1.234,V,DC@0.8;-0.512,mV,DC@0.8;0L,MOhm@0.8;0.5,MOhm@0.8"},
+     {"-i", "0", "-f", "log.txt", "COM3"},
+     "log.txt", "log.svg", 2,
+     {">COM3<", " V<", " MOhm<", "l-4 7h8z"},
+     "Warnung: COM3 wechselt die Einheit (V, MOhm): eine Kurve je Einheit\n"},
 };
 
 class PlotRun : public testing::TestWithParam<LogCase> {
@@ -125,7 +134,7 @@ TEST_P(PlotRun, DrawsTheLogOfASimulatorRun)
     const ProgramRun plot = runProgram({PLOT_BIN, c.sLog}, work.path());
     ASSERT_EQ(plot.iStatus, 0) << plot.sErr;
     EXPECT_EQ(plot.sOut, "SVG-Datei: " + c.sSvg + "\n");
-    EXPECT_EQ(plot.sErr, "");
+    EXPECT_EQ(plot.sErr, c.sWarnings);
     const std::string svg = work.read(c.sSvg);
     std::string sWhy;
     ASSERT_TRUE(wellFormedXml(svg, sWhy)) << sWhy;
@@ -179,6 +188,13 @@ const ErrorCase ERROR_CASES[] = {
      "Keine Spalte mit Zahlen in der Log-Datei: zeit.txt\n"},
     {"SvgWouldBeTheLog", {{"log.svg", GOOD_LOG}}, {"log.svg"},
      "Die SVG-Datei w\x84re die Log-Datei selbst: log.svg\n"},
+    {"NoLogButAText", {{"README.md", "# Notes\n\n2400\nThe meter sends 14 bytes.\n"
+                                      "It has 4 digits.\nSee below.\nOr above.\n"}},
+     {"README.md"},
+     "Keine Log-Datei von tallyvolt: README.md (nur 1 von 5 Zeilen sind Messwerte)\n"},
+    {"NoLogButAProgram", {{"prog", std::string("\x7f" "ELF\x02\x01\x01\0\0", 9) + "\x03\x3e\0\x01\n"
+                                   "1.5\n\x10\x02\n1.6\n"}},
+     {"prog"}, "Keine Log-Datei (Bin\x84rdaten, kein Text): prog\n"},
     {"UnknownOption", {{"log.txt", GOOD_LOG}}, {"-x", "log.txt"},
      std::string("Unbekannte Option: -x\n") + plotUsage()},
     {"NoLogFile", {}, {}, std::string("Keine Log-Datei angegeben\n") + plotUsage()},
@@ -225,6 +241,15 @@ TEST(PlotProgram, SkippedLinesGetOneWarning)
     const std::string svg = work.read("bild.svg");
     EXPECT_NE(svg.find("<title>Netzteil &amp; Co</title>"), std::string::npos);
     EXPECT_FALSE(work.has("log.svg"));
+}
+
+TEST(PlotProgram, VersionIsTold)
+{
+    WorkDir work;
+    const ProgramRun run = runProgram({PLOT_BIN, "--version"}, work.path());
+    EXPECT_EQ(run.iStatus, 0);
+    EXPECT_EQ(run.sOut, "tallyvolt-plot 1.1\n");
+    EXPECT_EQ(run.sErr, "");
 }
 
 }  // namespace

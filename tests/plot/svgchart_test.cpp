@@ -83,6 +83,20 @@ TEST(SvgChart, GapsAndOverloadsBreakTheLine)
     EXPECT_EQ(count(svg, "l-4 -7h8z"), 2u);
 }
 
+// A reading holds until the next line: the line goes across at the
+// reading's height, then up or down to the next one, never aslant.
+TEST(SvgChart, ReadingsAreDrawnAsSteps)
+{
+    PlotLog log;
+    log.timeKind = TimeKind::ELAPSED;
+    log.times = {0, 10, 11, 30};
+    log.series = {{"COM3", "V", {1, 3, 2, 2.5}}};
+    const std::vector<std::string> paths = seriesPaths(svgOf(log, "x"));
+    ASSERT_EQ(paths.size(), 1u);
+    static const std::regex STEPS("M[0-9.]+ [0-9.]+(H[0-9.]+V[0-9.]+){3}");
+    EXPECT_TRUE(std::regex_match(paths[0], STEPS)) << paths[0];
+}
+
 TEST(SvgChart, MarkupInTextsIsEscaped)
 {
     PlotLog log = threeMeters();

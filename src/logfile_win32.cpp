@@ -1,0 +1,102 @@
+#include "logfile.h"
+
+#include <windows.h>
+
+const char LOG_LINE_END[] = "\r\n";
+
+namespace {
+
+// The name as the user typed it: the console's code page 850, whatever
+// code page the system's narrow file functions would read it in.
+std::wstring wideName(const std::string& sName)
+{
+    const int iSize = static_cast<int>(sName.size());
+    const int nWide = MultiByteToWideChar(850, 0, sName.data(), iSize, nullptr, 0);
+    std::wstring sWide(static_cast<std::size_t>(nWide), L'\0');
+    if (nWide > 0)
+        MultiByteToWideChar(850, 0, sName.data(), iSize, &sWide[0], nWide);
+    return sWide;
+}
+
+HANDLE handleOf(std::intptr_t hFile)
+{
+    return reinterpret_cast<HANDLE>(hFile);
+}
+
+}  // namespace
+
+std::intptr_t LogFile::openFile(const std::string& sName, int& iSystemError)
+{
+    // Others may read the log, truncate it (a rotation) and rename or
+    // delete it while it is open.
+    const HANDLE hOpened = CreateFileW(wideName(sName).c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hOpened == INVALID_HANDLE_VALUE) {
+        iSystemError = static_cast<int>(GetLastError());
+        return NO_FILE;
+    }
+    return reinterpret_cast<std::intptr_t>(hOpened);
+}
+
+std::string LogFile::refusalReason(const std::string& sName, int iSystemError)
+{
+    // CP850: \x81 is u-umlaut.
+    switch (iSystemError) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return "Der Ordner existiert nicht.";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return "Die Datei wird von einem anderen Programm benutzt.";
+    case ERROR_ACCESS_DENIED: {
+        const DWORD dwAttributes = GetFileAttributesW(wideName(sName).c_str());
+        if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return "Das ist ein Ordner.";
+        return "Keine Schreibberechtigung.";
+    }
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+        return "Ung\x81ltiger Dateiname (Windows erlaubt \\ / : * ? \" < > | nicht).";
+    case ERROR_WRITE_PROTECT:
+        return "Das Dateisystem ist schreibgesch\x81tzt.";
+    case 0:
+        return "Der Grund ist unbekannt.";
+    default:
+        return "Systemfehler " + std::to_string(iSystemError) + ".";
+    }
+}
+
+bool LogFile::writeAll(const std::string& sBytes)
+{
+    // An offset of all ones writes at the end of the file as it is now,
+    // as a file opened for appending does: after a rotation truncated the
+    // file, the next line lands at its start.
+    const char* p = sBytes.data();
+    DWORD nLeft = static_cast<DWORD>(sBytes.size());
+    while (nLeft > 0) {
+        OVERLAPPED atEnd{};
+        atEnd.Offset = 0xFFFFFFFF;
+        atEnd.OffsetHigh = 0xFFFFFFFF;
+        DWORD nWritten = 0;
+        if (!WriteFile(handleOf(hFile), p, nLeft, &nWritten, &atEnd) || nWritten == 0)
+            return false;
+        p += nWritten;
+        nLeft -= nWritten;
+    }
+    return true;
+}
+
+bool LogFile::fileDeleted() const
+{
+    FILE_STANDARD_INFO info{};
+    if (!GetFileInformationByHandleEx(handleOf(hFile), FileStandardInfo, &info, sizeof info))
+        return false;
+    return info.DeletePending || info.NumberOfLinks == 0;
+}
+
+void LogFile::closeFile()
+{
+    CloseHandle(handleOf(hFile));
+}
