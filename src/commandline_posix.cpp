@@ -91,3 +91,10 @@ int devicePathPort(const std::string& sPath)
         return folderPort(sPortDir, sDevice);
     return tablePort(sDevice);
 }
+
+std::vector<std::string> systemWords(int argc, char* argv[], int& iReplaced)
+{
+    // The bytes the shell passed, whatever the locale makes of them.
+    iReplaced = 0;
+    return std::vector<std::string>(argv, argv + argc);
+}

@@ -9,6 +9,7 @@
 #include "apperror.h"
 #include "commandline.h"
 #include "discovery.h"
+#include "keyboard.h"
 #include "linetemplate.h"
 #include "measureloop.h"
 #include "options.h"
@@ -29,7 +30,22 @@ std::string expand(const char* pFormat, Dt9062List& dt9062list)
 void showSearch()
 {
     // Flushed now, so the spinner on the error stream appears behind it.
-    std::cout << SEARCH_TEXT << std::flush;
+    // A file gets the words alone, on a line of their own.
+    if (statusLineDrawn())
+        std::cout << SEARCH_TEXT << std::flush;
+    else
+        std::cout.write(SEARCH_TEXT, sizeof SEARCH_TEXT - 3).flush();
+}
+
+// Ctrl+C (or another stop signal) during the search ends the start-up at
+// once, the search text left on its line.
+void endSearch()
+{
+    if (stopSignal() != 0) {
+        std::cout << std::endl;
+        throw AppStopped();
+    }
+    endStatusLine();
 }
 
 void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& portWords,
@@ -46,7 +62,7 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
         }
         showSearch();
         getDt9062Ptr(settings.iComport, meters);
-        carriageReturn();
+        endSearch();
     }
 }
 
@@ -64,11 +80,13 @@ void searchAllPorts(Dt9062Set& meters)
     std::list<unsigned> portlist;
     std::vector<RefusedPort> refused;
     searchComPorts(portlist, refused);
+    if (stopSignal() != 0)
+        throw AppStopped();
     if (portlist.empty())
         throw searchError(ERR_NO_PORTS, refused);
     showSearch();
     searchDt9062(meters);
-    carriageReturn();
+    endSearch();
     if (meters.list().empty())
         throw searchError(ERR_NO_METER, refused);
     std::cerr << "DT-9062 gefunden an ";
