@@ -2,8 +2,10 @@
 
 #include <iostream>
 
-ProgramWords::ProgramWords(int argc, char* argv[]) : texts(systemWords(argc, argv, iReplaced))
+ProgramWords::ProgramWords(int argc, char* argv[])
 {
+    // In the body: iReplaced is set up after texts.
+    texts = systemWords(argc, argv, iReplaced);
     for (std::string& sText : texts)
         pointers.push_back(&sText[0]);
     pointers.push_back(nullptr);

@@ -392,8 +392,8 @@ TEST_F(WineE2e, TypedLettersReachTheLogInCodePage850)
     for (const auto& entry : std::filesystem::directory_iterator(work.path()))
         if (entry.path().filename().string().compare(0, 7, "Widerst") == 0)
             sLog = readFile(entry.path().string());
-    EXPECT_EQ(sLog.compare(0, 35, "Temperatur in \xf8" "C, Gr\x94\xe1" "e COM5 R_?\r\n1 V"), 0)
-        << sLog;
+    const std::string sLogged = "Temperatur in \xf8" "C, Gr\x94\xe1" "e COM5 R_?\r\n1 V\r\n";
+    EXPECT_EQ(sLog.compare(0, sLogged.size(), sLogged), 0) << sLog;
 }
 
 // The help goes the program's own way to the console, so a console set
