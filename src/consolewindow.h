@@ -24,7 +24,8 @@ public:
     ConsoleWindow& operator=(const ConsoleWindow&) = delete;
 
 private:
-    bool bOwnWindow = false;
+    // Only Windows has such a window.
+    [[maybe_unused]] bool bOwnWindow = false;
 };
 
 #endif

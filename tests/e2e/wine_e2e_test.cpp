@@ -445,4 +445,19 @@ TEST_F(WineE2e, RedirectedOutputGetsNoSpinnerAndNoBackspaces)
     EXPECT_EQ(screen(*console).compare(0, 15, "Messung l\xc3\xa4uft,"), 0) << screen(*console);
 }
 
+// A spreadsheet holds the CSV file it shows and shares it with nobody: the
+// log file cannot be had, and the start-up says so and leaves it alone.
+TEST_F(WineE2e, LogFileHeldByAnotherProgramIsReported)
+{
+    startMeters(METER_5);
+    auto holder = runExe(HOLDFILE_EXE, {"werte.csv", "20"});
+    ASSERT_TRUE(waitForScreen(*holder, "held", START_MS)) << screen(*holder);
+    auto console = run({"COM5", "-f", "werte.csv", "-h", "Kopf"});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    EXPECT_NE(screen(*console).find("Fehler beim Oeffnen der Log-Datei\nwerte.csv: "),
+              std::string::npos)
+        << screen(*console);
+    EXPECT_EQ(work.read("werte.csv"), "");
+}
+
 }  // namespace
