@@ -17,7 +17,9 @@
 
 namespace {
 
-const char SEARCH_TEXT[] = "Suche DT-9062  ";
+const char SEARCH_WORDS[] = "Suche DT-9062";
+// The spinner turns on the second blank.
+const char SEARCH_BLANKS[] = "  ";
 // The project's version, as the build knows it; the banner and --version
 // show it.
 const char VERSION[] = TALLYVOLT_VERSION;
@@ -31,10 +33,10 @@ void showSearch()
 {
     // Flushed now, so the spinner on the error stream appears behind it.
     // A file gets the words alone, on a line of their own.
+    std::cout << SEARCH_WORDS;
     if (statusLineDrawn())
-        std::cout << SEARCH_TEXT << std::flush;
-    else
-        std::cout.write(SEARCH_TEXT, sizeof SEARCH_TEXT - 3).flush();
+        std::cout << SEARCH_BLANKS;
+    std::cout.flush();
 }
 
 // Ctrl+C (or another stop signal) during the search ends the start-up at
