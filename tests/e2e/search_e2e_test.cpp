@@ -59,6 +59,25 @@ INSTANTIATE_TEST_SUITE_P(E2e, StopDuringTheProbe,
                              return info.param.sName;
                          });
 
+// Without port words every port is searched; Ctrl+C ends that search too.
+TEST_F(SearchE2e, CtrlCEndsTheSearchOfAllPorts)
+{
+    PtyPair silent3;
+    PtyPair silent4;
+    ports.link(3, silent3.slavePath());
+    ports.link(4, silent4.slavePath());
+    auto console = run({"-f", "log.txt"});
+    ASSERT_TRUE(console->waitFor(SEARCH, START_MS)) << console->output();
+    ASSERT_FALSE(console->waitFor(ANNOUNCEMENT, 300));
+    const double tStop = monotonicMs();
+    console->type("\x03");
+    EXPECT_TRUE(killedBy(console->waitExit(EXIT_MS), SIGINT));
+    EXPECT_LT(monotonicMs() - tStop, 500.0);
+    EXPECT_TRUE(sameSettings(console->settingsNow(), console->settingsBefore()));
+    EXPECT_EQ(console->output().find("Kein Multimeter"), std::string::npos) << console->output();
+    EXPECT_FALSE(work.has("log.txt"));
+}
+
 // A file keeps every byte: no spinner and no backspaces in it, and the
 // console, which gets the error stream alone, no spinner left behind.
 TEST_F(SearchE2e, RedirectedOutputGetsNoSpinnerAndNoBackspaces)
