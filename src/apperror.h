@@ -3,7 +3,7 @@
 
 #include <string>
 
-// The application's two kinds of error. Both are caught only by the entry,
+// The application's two kinds of error, and the stop of a start-up. Both are caught only by the entry,
 // which prints them and ends the run. Neither derives from std::exception,
 // so no general handler on the way can swallow them.
 
@@ -31,6 +31,10 @@ public:
 private:
     std::string sText;
 };
+
+// A stop signal (Ctrl+C) came during the start-up: nothing to report; the
+// entry ends the process with the signal's own status.
+class AppStopped {};
 
 // The codes that are raised: indexes into sError.
 enum AppErrorCode {

@@ -2,9 +2,43 @@
 #define TALLYVOLT_COMMANDLINE_H
 
 #include <string>
+#include <vector>
 
 // The words of the command line whose meaning depends on the system the
 // program was built for; commandline_posix.cpp or commandline_win32.cpp.
+
+// The words of the command line as texts of the program, in code page 850.
+// Windows hands a program its command line in the ANSI code page (1252 in
+// Germany), in which "°" and "ß" are other bytes and an Omega is lost
+// without a word; the words are therefore read in UTF-16 there and
+// converted, each character that code page 850 lacks becoming '?'. On
+// Linux they are argv as it came.
+class ProgramWords {
+public:
+    ProgramWords(int argc, char* argv[]);
+    ProgramWords(const ProgramWords&) = delete;
+    ProgramWords& operator=(const ProgramWords&) = delete;
+
+    int argc() const { return static_cast<int>(texts.size()); }
+    // NUL-terminated texts, ended by a null pointer as argv is; the option
+    // parser may reorder them.
+    char** argv() { return pointers.data(); }
+    // How many characters became '?'.
+    int replaced() const { return iReplaced; }
+
+private:
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+    int iReplaced = 0;
+};
+
+// The command line's words as the system holds them, converted as above;
+// iReplaced counts the characters that became '?'.
+std::vector<std::string> systemWords(int argc, char* argv[], int& iReplaced);
+
+// One line on the error stream that says how many characters of the
+// command line became '?'; nothing when none did.
+void warnOfReplacedCharacters(const ProgramWords& words);
 
 // The system's name, as --version shows it.
 const char* systemName();

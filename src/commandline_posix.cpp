@@ -96,3 +96,10 @@ std::string portDevice(int iPort)
 {
     return resolved(comDevicePath(iPort, portFolder()));
 }
+
+std::vector<std::string> systemWords(int argc, char* argv[], int& iReplaced)
+{
+    // The bytes the shell passed, whatever the locale makes of them.
+    iReplaced = 0;
+    return std::vector<std::string>(argv, argv + argc);
+}

@@ -137,6 +137,24 @@ const char* portFolder()
     return std::getenv("TALLYVOLT_PORTS");
 }
 
+// --- modem lines --------------------------------------------------------
+
+int setMeterHandshake(int iFd)
+{
+    // With hardware flow control the driver would raise RTS again whenever
+    // it takes bytes in; the meter sends regardless of both lines.
+    termios tio{};
+    if (::tcgetattr(iFd, &tio) == 0 && (tio.c_cflag & CRTSCTS)) {
+        tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+        retryEintr([&] { return ::tcsetattr(iFd, TCSANOW, &tio); });
+    }
+    const int iDtr = TIOCM_DTR;
+    const int iRts = TIOCM_RTS;
+    if (::ioctl(iFd, TIOCMBIS, &iDtr) != 0 || ::ioctl(iFd, TIOCMBIC, &iRts) != 0)
+        return errno;
+    return 0;
+}
+
 // --- ComPort ------------------------------------------------------------
 
 namespace {
@@ -277,6 +295,8 @@ bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
         configureLine(static_cast<int>(hSerial), &settings, nullptr, lineBackup, bLineSaved);
     // A setting without a termios form fails without a system error.
     iSystemError = comerror == NO_ERROR ? 0 : (errno != 0 ? errno : EINVAL);
+    if (comerror == NO_ERROR)
+        setMeterHandshake(static_cast<int>(hSerial));
     return comerror == NO_ERROR;
 }
 

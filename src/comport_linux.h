@@ -1,8 +1,8 @@
 #ifndef TALLYVOLT_COMPORT_LINUX_H
 #define TALLYVOLT_COMPORT_LINUX_H
 
-// The parts of the POSIX port layer that need no device, kept apart so that
-// the tests can check them without opening anything.
+// The parts of the POSIX port layer that the tests check on their own:
+// most need no device at all.
 
 #include <termios.h>
 
@@ -40,5 +40,12 @@ int baudrateOf(speed_t speed);
 // when a value or combination has no termios form or would not be accepted
 // by the Windows driver either.
 bool applyLineSettings(termios& tio, const LineSettings& settings);
+
+// After the line is set for the meter: no hardware flow control, DTR
+// raised and RTS lowered, for the meter's optically isolated cable draws
+// its power from them. 0, or the errno of the modem-line request that the
+// device refused; a pseudo-terminal has no modem lines and answers ENOTTY
+// or EINVAL, and is used all the same.
+int setMeterHandshake(int iFd);
 
 #endif

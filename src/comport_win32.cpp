@@ -6,6 +6,7 @@
 #undef NO_ERROR
 
 #include "comport.h"
+#include "systemerror.h"
 
 #include <cstring>
 #include <string>
@@ -53,6 +54,30 @@ void saveLine(HANDLE hPort, const DCB& dcbFound, unsigned char (&lineBackup)[siz
         return;
     std::memcpy(lineBackup, &saved, sizeof saved);
     bLineSaved = true;
+}
+
+// Everything besides the line's framing, whatever the port's last user
+// left: "mode COM3 xon=on" before the run would otherwise swallow the
+// bytes 0x11 and 0x13 of the meter's frames (in resistance mode), a DSR
+// flow control or sensitivity would hold back or drop bytes of a cable
+// without those lines, and an error would stop all reading until cleared.
+// The meter's optically isolated cable draws its power from DTR (raised)
+// against RTS (lowered).
+void setMeterHandshake(DCB& dcb)
+{
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_DISABLE;
+    dcb.fAbortOnError = FALSE;
 }
 
 // What init and mode share once the settings record holds the new line.
@@ -165,12 +190,11 @@ bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
         return false;
     }
     saveLine(handleOf(hSerial), dcbSerialParams, lineBackup, bLineSaved);
-    // Only the line itself; flow control, handshake lines and special
-    // characters stay as the port has them.
     dcbSerialParams.BaudRate = static_cast<DWORD>(baudrate);
     dcbSerialParams.ByteSize = static_cast<BYTE>(bytesize);
     dcbSerialParams.StopBits = static_cast<BYTE>(stopbits);
     dcbSerialParams.Parity = static_cast<BYTE>(parity);
+    setMeterHandshake(dcbSerialParams);
     comerror = applyLine(handleOf(hSerial), dcbSerialParams);
     iSystemError = comerror == NO_ERROR ? 0 : static_cast<int>(GetLastError());
     return comerror == NO_ERROR;
@@ -384,15 +408,5 @@ ComPort::OpenRefusal ComPort::getOpenRefusal() const
 
 std::string ComPort::getSystemErrorText() const
 {
-    char sText[256] = "";
-    DWORD dwLength = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                    nullptr, static_cast<DWORD>(iSystemError), 0, sText,
-                                    sizeof sText, nullptr);
-    // The system's texts end in a line end, which the caller adds itself.
-    while (dwLength > 0 && (sText[dwLength - 1] == '\n' || sText[dwLength - 1] == '\r' ||
-                            sText[dwLength - 1] == ' ' || sText[dwLength - 1] == '.'))
-        --dwLength;
-    if (dwLength == 0)
-        return "Fehler " + std::to_string(iSystemError);
-    return std::string(sText, dwLength);
+    return systemErrorText(iSystemError);
 }

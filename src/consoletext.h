@@ -22,6 +22,12 @@ private:
     bool bConverting = false;
 };
 
+// Whether standard output, or standard error, is a console (a terminal on
+// Linux) rather than a file or a pipe: only a console makes anything of a
+// backspace or of a line drawn over.
+bool outputIsConsole();
+bool errorIsConsole();
+
 // Code page 850 text as UTF-8.
 std::string cp850ToUtf8(const std::string& text);
 

@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <array>
 #include <clocale>
@@ -136,4 +137,14 @@ std::string cp850ToUtf8(const std::string& text)
     for (unsigned char c : text)
         sOut += table.text[c];
     return sOut;
+}
+
+bool outputIsConsole()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool errorIsConsole()
+{
+    return ::isatty(STDERR_FILENO) == 1;
 }

@@ -100,3 +100,13 @@ std::string cp850ToUtf8(const std::string& text)
     WideCharToMultiByte(CP_UTF8, 0, sWide.data(), nWide, &sOut[0], nUtf8, nullptr, nullptr);
     return sOut;
 }
+
+bool outputIsConsole()
+{
+    return consoleOf(STD_OUTPUT_HANDLE) != nullptr;
+}
+
+bool errorIsConsole()
+{
+    return consoleOf(STD_ERROR_HANDLE) != nullptr;
+}

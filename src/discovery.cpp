@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "clocks.h"
+#include "keyboard.h"
 #include "statusline.h"
 
 namespace {
@@ -56,7 +57,7 @@ void searchComPorts(std::list<unsigned>& portlist, std::vector<RefusedPort>& ref
 {
     portlist.clear();
     refused.clear();
-    for (int i = FIRST_PORT; i <= LAST_PORT; ++i) {
+    for (int i = FIRST_PORT; i <= LAST_PORT && stopSignal() == 0; ++i) {
         std::string sReason;
         if (testComPort(i, sReason))
             portlist.push_back(static_cast<unsigned>(i));
@@ -127,8 +128,10 @@ Dt9062* getDt9062Ptr(int i, Dt9062Set& found, bool bSpinner)
     auto pDt9062 = std::make_unique<Dt9062>();
     pDt9062->connect(*pComPort);
     for (;;) {
-        time(nullptr, bSpinner);  // the spinner turns once per attempt
-        if (steadyClock() >= tTimeout)
+        time(nullptr, bSpinner && statusLineDrawn());  // the spinner turns once per attempt
+        // Ctrl+C must not wait for the rest of the probe: an attempt on a
+        // silent line takes one read time-out.
+        if (steadyClock() >= tTimeout || stopSignal() != 0)
             break;
         if (pDt9062->measure())
             return found.add(std::move(pDt9062), std::move(pComPort));
@@ -154,6 +157,6 @@ void reopenMeterPort(ComPort& com)
 
 void searchDt9062(Dt9062Set& found, bool bSpinner)
 {
-    for (int i = FIRST_PORT; i <= LAST_PORT; ++i)
+    for (int i = FIRST_PORT; i <= LAST_PORT && stopSignal() == 0; ++i)
         getDt9062Ptr(i, found, bSpinner);
 }

@@ -17,6 +17,9 @@ bool testComPort(int i);
 bool testComPort(int i, std::string& sReason);
 // That line for a port whose open failed.
 std::string openRefusalText(const ComPort& com);
+// The searches and the probe give up as soon as a stop signal (Ctrl+C) has
+// come: what they found so far stands, the caller asks stopSignal().
+
 // Every port 1..254 that can be opened, ascending.
 void searchComPorts(std::list<unsigned>& portlist);
 // A port that is there but could not be had, and the line that says why.

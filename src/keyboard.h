@@ -7,7 +7,7 @@
 // Prepares the console for polling (Linux: /dev/tty in non-canonical mode
 // without echo, signals kept, whenever the run is in the foreground) and
 // installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT
-// (Windows: Ctrl+C and console close). Idempotent.
+// (Windows: Ctrl+C, console close, logoff and shutdown). Idempotent.
 void consoleInputBegin();
 // Puts the console back as consoleInputBegin found it. Idempotent; also run
 // by the signal handlers' path before the process ends.

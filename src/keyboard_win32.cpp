@@ -49,6 +49,14 @@ bool isModifier(WORD wKey)
     }
 }
 
+// The window closed, the user logging off, Windows shutting down: the
+// process ends as soon as the handler returns.
+bool endsTheProcess(DWORD dwCtrlType)
+{
+    return dwCtrlType == CTRL_CLOSE_EVENT || dwCtrlType == CTRL_LOGOFF_EVENT ||
+           dwCtrlType == CTRL_SHUTDOWN_EVENT;
+}
+
 BOOL WINAPI onConsoleControl(DWORD dwCtrlType)
 {
     int sig = 0;
@@ -60,6 +68,8 @@ BOOL WINAPI onConsoleControl(DWORD dwCtrlType)
         sig = SIGBREAK;
         break;
     case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
         sig = SIGTERM;
         break;
     default:
@@ -68,9 +78,10 @@ BOOL WINAPI onConsoleControl(DWORD dwCtrlType)
     int iNone = 0;
     iStopSignal.compare_exchange_strong(iNone, sig);
     wakeInputWait();
-    if (dwCtrlType == CTRL_CLOSE_EVENT) {
-        // Windows ends the process as soon as this handler returns from a
-        // close event, or about 5 seconds after the event if it does not.
+    if (endsTheProcess(dwCtrlType)) {
+        // Windows ends the process as soon as this handler returns from
+        // such an event, or some seconds after it (5 for a close) if it
+        // does not.
         // Waiting here gives the main thread that time to finish its pass
         // and close the log file; it ends the process itself.
         Sleep(INFINITE);

@@ -1,4 +1,5 @@
 #include "logfile.h"
+#include "systemerror.h"
 
 #include <windows.h>
 
@@ -61,10 +62,15 @@ std::string LogFile::refusalReason(const std::string& sName, int iSystemError)
         return "Ung\x81ltiger Dateiname (Windows erlaubt \\ / : * ? \" < > | nicht).";
     case ERROR_WRITE_PROTECT:
         return "Das Dateisystem ist schreibgesch\x81tzt.";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "Der Datentr\x84ger ist voll.";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "Der Pfad ist zu lang.";
     case 0:
         return "Der Grund ist unbekannt.";
     default:
-        return "Systemfehler " + std::to_string(iSystemError) + ".";
+        return systemErrorText(iSystemError) + ".";
     }
 }
 

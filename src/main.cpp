@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "apperror.h"
+#include "commandline.h"
+#include "consolewindow.h"
 #include "consoletext.h"
 #include "dt9062set.h"
 #include "help.h"
@@ -39,6 +41,8 @@ bool logMeasurements(RunSettings& settings, const std::vector<std::string>& port
     } catch (const AppCodeError& error) {
         reportError(error.text());
         bReported = true;
+    } catch (const AppStopped&) {
+        // Ctrl+C during the search: the signal's status ends the process.
     }
     endRun(settings, logfile);
     return !bReported;
@@ -49,24 +53,28 @@ bool logMeasurements(RunSettings& settings, const std::vector<std::string>& port
 int main(int argc, char* argv[])
 {
     ConsoleText consoleText;
+    const ConsoleWindow consoleWindow;
+    ProgramWords words(argc, argv);
     // Asked for anywhere on the line, these are all the program does.
-    switch (infoRequest(argc, argv)) {
+    switch (infoRequest(words.argc(), words.argv())) {
     case CommandRequest::HELP:
         return printHelp() ? 0 : 1;
     case CommandRequest::VERSION:
         writeVersion();
         return 0;
     case CommandRequest::LIST:
-        writePortList(quietPortWords(argc, argv));
+        writePortList(quietPortWords(words.argc(), words.argv()));
         return 0;
     default:
         break;
     }
-    if (!quietRequested(argc, argv))
+    if (!quietRequested(words.argc(), words.argv()))
         writeBanner();
+    warnOfReplacedCharacters(words);
 
     RunSettings settings;
-    const CommandLine commandLine = readCommandLine(argc, argv, settings, showHelp);
+    const CommandLine commandLine =
+        readCommandLine(words.argc(), words.argv(), settings, showHelp);
     if (commandLine.request == CommandRequest::REJECTED) {
         reportError(commandLine.sRejected.c_str());
         return 1;

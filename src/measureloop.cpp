@@ -8,6 +8,7 @@
 #include "jsonline.h"
 #include "keyboard.h"
 #include "portreader.h"
+#include "statusline.h"
 
 LoopHooks::LoopHooks()
     : now(systemClock),
@@ -45,7 +46,9 @@ MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
 
 void MeasureLoop::run()
 {
-    ConsoleWriter console(settings.bSingleLine, settings.bFileoutput);
+    // A file or a pipe gets every line on a row of its own, as it gets no
+    // spinner.
+    ConsoleWriter console(settings.bSingleLine && statusLineDrawn(), settings.bFileoutput);
     LineWriter writer(settings.bFileoutput ? &logfile : nullptr, console, settings.bUtf8);
     if (hooks.wait) {
         loop(writer);

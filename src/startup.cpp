@@ -10,6 +10,7 @@
 #include "commandline.h"
 #include "consoletext.h"
 #include "discovery.h"
+#include "keyboard.h"
 #include "linetemplate.h"
 #include "linewriter.h"
 #include "measureloop.h"
@@ -18,7 +19,9 @@
 
 namespace {
 
-const char SEARCH_TEXT[] = "Suche DT-9062  ";
+const char SEARCH_WORDS[] = "Suche DT-9062";
+// The spinner turns on the second blank.
+const char SEARCH_BLANKS[] = "  ";
 // The project's version, as the build knows it; the banner and --version
 // show it.
 const char VERSION[] = TALLYVOLT_VERSION;
@@ -35,13 +38,24 @@ void showSearch(const RunSettings& settings)
     if (settings.bQuiet)
         return;
     // Flushed now, so the spinner on the error stream appears behind it.
-    std::cout << SEARCH_TEXT << std::flush;
+    // A file gets the words alone, on a line of their own.
+    std::cout << SEARCH_WORDS;
+    if (statusLineDrawn())
+        std::cout << SEARCH_BLANKS;
+    std::cout.flush();
 }
 
+// Ctrl+C (or another stop signal) during the search ends the start-up at
+// once, the search text left on its line.
 void endSearch(const RunSettings& settings)
 {
+    if (stopSignal() != 0) {
+        if (!settings.bQuiet)
+            std::cout << std::endl;
+        throw AppStopped();
+    }
     if (!settings.bQuiet)
-        carriageReturn();
+        endStatusLine();
 }
 
 bool namedAlready(int iPort, Dt9062Set& meters)
@@ -89,6 +103,8 @@ void searchAllPorts(const RunSettings& settings, Dt9062Set& meters)
     std::list<unsigned> portlist;
     std::vector<RefusedPort> refused;
     searchComPorts(portlist, refused);
+    if (stopSignal() != 0)
+        throw AppStopped();
     if (portlist.empty())
         throw searchError(ERR_NO_PORTS, refused);
     showSearch(settings);

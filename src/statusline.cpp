@@ -2,6 +2,15 @@
 
 #include <iostream>
 
+#include "consoletext.h"
+
+namespace {
+
+// -1 until asked: the streams are looked at only once.
+int iDrawn = -1;
+
+}  // namespace
+
 void carriageReturn()
 {
     // The blanks wipe the spinner (or the tail of a longer previous data
@@ -13,6 +22,26 @@ void carriageReturn()
         "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b";
     static_assert(sizeof sReturn - 1 == 8 + 80, "8 blanks and 80 backspaces");
     std::cout.write(sReturn, sizeof sReturn - 1);
+}
+
+bool statusLineDrawn()
+{
+    if (iDrawn < 0)
+        iDrawn = outputIsConsole() && errorIsConsole() ? 1 : 0;
+    return iDrawn == 1;
+}
+
+void setStatusLineDrawn(bool bDrawn)
+{
+    iDrawn = bDrawn ? 1 : 0;
+}
+
+void endStatusLine()
+{
+    if (statusLineDrawn())
+        carriageReturn();
+    else
+        std::cout << std::endl;
 }
 
 char progresschar()

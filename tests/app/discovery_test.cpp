@@ -9,8 +9,16 @@
 #include "discovery.h"
 #include "meterports.h"
 #include "ptypair.h"
+#include "statusline.h"
 #include "streamcapture.h"
 
+
+namespace {
+
+// The search is drawn as on a console, whatever runs the tests.
+const bool bStatusLineDrawn = (setStatusLineDrawn(true), true);
+
+}  // namespace
 
 TEST(Discovery, NumbersWithoutDeviceGiveNothing)
 {

@@ -76,6 +76,9 @@ Frame frameOf(const char* pDisplay)
 // deadline, whichever comes first, and the run stops when the script ends.
 class ScriptedLoop : public ::testing::Test {
 protected:
+    // The console is captured, and drawn on as a terminal would be.
+    void SetUp() override { setStatusLineDrawn(true); }
+
     void addMeters(std::initializer_list<const char*> firstDigits)
     {
         for (const char* pDigits : firstDigits) {

@@ -19,11 +19,15 @@
 #include "meterports.h"
 #include "ptypair.h"
 #include "logfile.h"
+#include "statusline.h"
 #include "startup.h"
 #include "streamcapture.h"
 #include "testfiles.h"
 
 namespace {
+
+// The search is drawn as on a console, whatever runs the tests.
+const bool bStatusLineDrawn = (setStatusLineDrawn(true), true);
 
 // One meter that has shown a frame, on a port that was never opened.
 struct OneMeter {

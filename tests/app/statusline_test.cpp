@@ -59,3 +59,23 @@ TEST(StatusClock, DrawsOneSpinnerStepOnErrorStreamAndReadsTheClock)
     EXPECT_EQ(err.text(), (std::string{'\b', c1, '\b', c2}));
     EXPECT_EQ(out.text(), "");
 }
+
+// A file or a pipe behind standard output keeps every byte: the search
+// text ends in a line end there, and the spinner draws nothing.
+TEST(StatusLine, NotDrawnWithoutAConsoleLeavesNoBackspaces)
+{
+    const bool bDrawn = statusLineDrawn();
+    StreamCapture out(std::cout);
+    StreamCapture err(std::cerr);
+
+    setStatusLineDrawn(false);
+    time(nullptr, statusLineDrawn());
+    endStatusLine();
+    EXPECT_EQ(out.text(), "\n");
+    EXPECT_EQ(err.text(), "");
+
+    setStatusLineDrawn(true);
+    endStatusLine();
+    EXPECT_EQ(out.text(), "\n" + std::string(8, ' ') + std::string(80, '\b'));
+    setStatusLineDrawn(bDrawn);
+}

@@ -1,6 +1,8 @@
 #include "comport.h"
+#include "comport_linux.h"
 #include "ptyportfixture.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -34,7 +36,8 @@ TEST_F(PtyPortTest, InitMakesARawLineAndCloseRestoresTheOldOne)
     EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ISTRIP | ICRNL | BRKINT), 0u);
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(tio.c_cflag & CRTSCTS, CRTSCTS) << "flow control is not init's to change";
+    // Hardware flow control would let the driver raise RTS again.
+    EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
     EXPECT_EQ(tio.c_cc[VMIN], 1);
     EXPECT_EQ(tio.c_cc[VTIME], 0);
 
@@ -118,5 +121,25 @@ TEST_F(PtyPortTest, UnreadableSettingsFailInit)
     EXPECT_STREQ(com.getComErrorString(), "getStatus fehlgeschlagen");
     EXPECT_FALSE(com.mode("2400,n,8,1"));
     EXPECT_EQ(com.getComError(), ComPort::GETCOMMSTATE_FAILED);
+    com.close();
+}
+
+// The meter's cable is powered from DTR against RTS. A pseudo-terminal has
+// no modem lines: it refuses the requests, which shows that they are made,
+// and the port is used all the same.
+TEST_F(PtyPortTest, ModemLinesAreAskedForAndAPtyRefusingThemIsStillUsed)
+{
+    const int iRefused = setMeterHandshake(pty.slave());
+    EXPECT_TRUE(iRefused == ENOTTY || iRefused == EINVAL) << std::strerror(iRefused);
+
+    ComPort com;
+    ASSERT_TRUE(com.open(PORT));
+    ASSERT_TRUE(com.init(2400, 8, 0, 0));
+    EXPECT_EQ(com.getComError(), ComPort::NO_ERROR);
+    // Resistance frames hold 0x11 and 0x13, XON and XOFF: they arrive.
+    const unsigned char bytes[] = {0x11, 0x13, 0x2A};
+    pty.send(bytes, sizeof bytes);
+    for (unsigned char b : bytes)
+        EXPECT_EQ(com.readByte(), b);
     com.close();
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "e2efixture.h"
 
@@ -38,7 +39,8 @@ size_t count(const std::string& text, const std::string& part)
 TEST_F(CommandLineE2e, HelpAndVersionAnswerAndEnd)
 {
     startMeters({"--meter", "3=1.234,V,DC"});
-    const std::string sHelp = work.read("tallyvolthelp.txt");
+    // The program's own help, as a Linux user reads it.
+    const std::string sHelp = withoutSection(work.read("tallyvolthelp.txt"), "WINDOWS");
     ASSERT_FALSE(sHelp.empty());
     const struct {
         std::vector<std::string> args;
@@ -56,6 +58,19 @@ TEST_F(CommandLineE2e, HelpAndVersionAnswerAndEnd)
         EXPECT_EQ(console->output(), c.sOutput);
     }
     EXPECT_EQ(work.fileCount(), 1u) << "only the help file";
+}
+
+// The help is the program's own: found without any file, its Linux
+// section shown, its Windows section left out.
+TEST_F(CommandLineE2e, HelpNeedsNoFileAndShowsTheLinuxSection)
+{
+    std::remove(work.file("tallyvolthelp.txt").c_str());
+    auto console = run({"--help"});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    const std::string sShown = console->output();
+    EXPECT_NE(sShown.find("\nLINUX\n"), std::string::npos) << sShown;
+    EXPECT_EQ(sShown.find("\nWINDOWS\n"), std::string::npos);
+    EXPECT_NE(sShown.find("\nR\x9a" "CKGABEWERT\n"), std::string::npos) << "the section after it stays";
 }
 
 TEST_F(CommandLineE2e, VersionIsTheBannersVersion)

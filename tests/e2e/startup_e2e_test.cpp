@@ -212,7 +212,7 @@ TEST_F(StartupE2e, UnknownOptionShowsHelpAndRunGoesOn)
     const size_t iHelp = out.find('\n', iDiagnostic) + 1;
     EXPECT_EQ(out.compare(iDiagnostic, 11, "tallyvolt: "), 0) << out;
     EXPECT_NE(out.substr(iDiagnostic, iHelp - iDiagnostic).find('x'), std::string::npos);
-    const std::string sHelp = work.read("tallyvolthelp.txt");
+    const std::string sHelp = withoutSection(work.read("tallyvolthelp.txt"), "WINDOWS");
     ASSERT_FALSE(sHelp.empty());
     EXPECT_EQ(out.substr(iHelp, sHelp.size() + sPrompt.size() + 1 + SEARCH.size()),
               sHelp + sPrompt + "\n" + SEARCH);

@@ -14,9 +14,15 @@
 #include <filesystem>
 #include <sstream>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "consoletext.h"
 #include "jsonquery.h"
 #include "ptypair.h"
+#include "testfiles.h"
 #include "winee2efixture.h"
 
 namespace {
@@ -278,17 +284,25 @@ TEST_F(WineE2e, StalledConsoleHoldsUpNeitherTheLogNorTheRun)
     EXPECT_EQ(screen(*console).find("Timeout"), std::string::npos);
 }
 
-TEST_F(WineE2e, UnknownOptionShowsTheHelpBesideTheProgramAndWaits)
+// The help as the terminal shows it: the program's own, its Linux section
+// left out, in UTF-8, without the blanks at the ends of its lines.
+std::vector<std::string> shownHelp()
 {
-    startMeters(METER_5);
-    // Only the copy beside the program is there to be found.
-    std::filesystem::remove(work.path() + "/tallyvolthelp.txt");
     const std::string sHelpFile =
         std::filesystem::path(TALLYVOLT_EXE).parent_path().string() + "/tallyvolthelp.txt";
     std::vector<std::string> help;
-    for (const std::string& sLine : linesOf(cp850ToUtf8(readFile(sHelpFile))))
+    for (const std::string& sLine : linesOf(cp850ToUtf8(withoutSection(readFile(sHelpFile), "LINUX"))))
         help.push_back(sLine.substr(0, sLine.find_last_not_of(" \r") + 1));
-    ASSERT_GE(help.size(), 10u) << sHelpFile;
+    return help;
+}
+
+TEST_F(WineE2e, UnknownOptionShowsTheHelpAndWaits)
+{
+    startMeters(METER_5);
+    // The program carries its help: the copy in the folder is not read.
+    std::filesystem::remove(work.path() + "/tallyvolthelp.txt");
+    const std::vector<std::string> help = shownHelp();
+    ASSERT_GE(help.size(), 10u);
 
     auto console = run({"-x", "COM5", "-h", "-", "-l", "#n"});
     ASSERT_TRUE(waitForScreen(*console, joined(help), START_MS)) << screen(*console);
@@ -401,6 +415,164 @@ TEST_F(WineE2e, DurationEndsTheRun)
     const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
     ASSERT_GE(logged.size(), 10u);
     EXPECT_EQ(logged, numbered(1, static_cast<int>(logged.size()), ""));
+}
+
+// A port whose last user left XON/XOFF on (as "mode COM5 xon=on" does):
+// resistance frames hold 0x11 and 0x13 in their first byte, which such a
+// port would swallow; the program sets every field of the line itself.
+TEST_F(WineE2e, PortLeftWithXonXoffStillDeliversResistanceFrames)
+{
+    startMeters({"--rate", "10", "--meter", "5=100.0,kOhm,Auto,RS232"});
+    const std::string sDevice = std::filesystem::read_symlink(dosDevices() + "/com5").string();
+    ASSERT_EQ(std::system(("stty -F " + sDevice + " ixon ixoff").c_str()), 0) << sDevice;
+
+    auto console = run({"COM5", "-i", "0", "-f", "log.txt", "-h", "-", "-l", "#u #i"});
+    ASSERT_TRUE(console->waitUntil([&](const std::string&) { return logHasLines(work, 3); },
+                                   START_MS))
+        << screen(*console);
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    for (const std::string& sLine : crlfLines(work.read("log.txt")))
+        EXPECT_EQ(sLine, "kOhm Auto RS232");
+}
+
+// Ports linked to pseudo-terminals on which nothing is ever sent, removed
+// again afterwards: the prefix is shared.
+class SilentPorts {
+public:
+    SilentPorts(const std::string& sDosDevices, int iFirst, int iCount)
+    {
+        for (int i = 0; i < iCount; ++i) {
+            ptys.push_back(std::make_unique<PtyPair>());
+            links.push_back(sDosDevices + "/com" + std::to_string(iFirst + i));
+            std::filesystem::remove(links.back());
+            std::filesystem::create_symlink(ptys.back()->slavePath(), links.back());
+        }
+    }
+    ~SilentPorts()
+    {
+        for (const std::string& sLink : links)
+            std::filesystem::remove(sLink);
+    }
+
+private:
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<std::string> links;
+};
+
+// Eight silent ports take 16 s to probe; Ctrl+C must not wait for them.
+// Ports from 10 on are reached only by their \\.\ names.
+TEST_F(WineE2e, CtrlCDuringTheSearchEndsAtOnce)
+{
+    const SilentPorts silent(dosDevices(), 10, 8);
+    auto console = run({"COM10", "COM11", "COM12", "COM13", "COM14", "COM15", "COM16", "COM17",
+                        "-f", "log.txt"});
+    ASSERT_TRUE(waitForScreen(*console, "Suche DT-9062", START_MS)) << screen(*console);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    console->type("\x03");
+    const double tStop = monotonicMs();
+    // STATUS_CONTROL_C_EXIT, 0xC000013A: a Unix parent sees its low byte.
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0x3a));
+    EXPECT_LT(monotonicMs() - tStop, 500.0);
+    EXPECT_EQ(screen(*console).find("Messung"), std::string::npos) << screen(*console);
+    EXPECT_EQ(screen(*console).find("Kein Multimeter"), std::string::npos);
+    EXPECT_FALSE(work.has("log.txt"));
+}
+
+// Letters typed in any terminal reach the templates as the program's own
+// code page 850, as its "°C" is; a character that code page lacks becomes
+// '?', and the user is told.
+TEST_F(WineE2e, TypedLettersReachTheLogInCodePage850)
+{
+    startMeters(METER_5);
+    auto console = run({"COM5", "-f", "Widerst\xc3\xa4nde.txt", "-h",
+                        "Temperatur in \xc2\xb0" "C, Gr\xc3\xb6\xc3\x9f" "e {#p} R_\xce\xa9",
+                        "-l", "#n #u"});
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "Temperatur in", START_MS))
+        << screen(*console);
+    ASSERT_TRUE(waitForScreen(*console, "\n1 V", START_MS)) << screen(*console);
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    EXPECT_NE(screen(*console).find(
+                  "Warnung: 1 Zeichen der Befehlszeile fehlt in Codepage 850 und steht als ?."),
+              std::string::npos)
+        << screen(*console);
+    EXPECT_NE(screen(*console).find("Temperatur in \xc2\xb0" "C, Gr\xc3\xb6\xc3\x9f" "e COM5 R_?"),
+              std::string::npos)
+        << screen(*console);
+    // The name the log file gets is the log file's business; its lines are
+    // code page 850 throughout.
+    std::string sLog;
+    for (const auto& entry : std::filesystem::directory_iterator(work.path()))
+        if (entry.path().filename().string().compare(0, 7, "Widerst") == 0)
+            sLog = readFile(entry.path().string());
+    const std::string sLogged = "Temperatur in \xf8" "C, Gr\x94\xe1" "e COM5 R_?\r\n1 V\r\n";
+    EXPECT_EQ(sLog.compare(0, sLogged.size(), sLogged), 0) << sLog;
+}
+
+// The help goes the program's own way to the console, so a console set
+// to another code page still shows its letters; and it is the Windows
+// section that a Windows user gets.
+TEST_F(WineE2e, HelpReadsRightUnderCodePage1252)
+{
+    auto console = runInCmd({"chcp", "1252", "&", "PROGRAM", "--help"});
+    EXPECT_TRUE(exitedWith(console->waitExit(3 * EXIT_MS), 0));
+    const std::string sScreen = screen(*console);
+    EXPECT_NE(sScreen.find("1252"), std::string::npos) << sScreen;
+    EXPECT_NE(sScreen.find(joined(shownHelp())), std::string::npos) << sScreen;
+    EXPECT_NE(sScreen.find("st\xc3\xa4ndig"), std::string::npos);
+    EXPECT_NE(sScreen.find("\nWINDOWS\n"), std::string::npos);
+    EXPECT_EQ(sScreen.find("\nLINUX\n"), std::string::npos);
+}
+
+// Copied alone into an empty folder, the program still has its help.
+TEST_F(WineE2e, ProgramCopiedAloneShowsItsHelp)
+{
+    TempDir alone("alone");
+    const std::string sExe = alone.file("tallyvolt.exe");
+    std::filesystem::copy_file(TALLYVOLT_EXE, sExe);
+    auto console = runExe(sExe, {"--help"});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    EXPECT_NE(screen(*console).find(joined(shownHelp())), std::string::npos) << screen(*console);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(alone.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A file keeps every byte: no spinner and no backspaces in it, and the
+// console, which gets the error stream alone, no spinner left behind.
+TEST_F(WineE2e, RedirectedOutputGetsNoSpinnerAndNoBackspaces)
+{
+    startMeters(METER_5);
+    auto console = run({"COM5", "-h", "-", "-l", "#n"}, "out.txt");
+    // The console shows nothing while the lines go to the file.
+    const double tStart = monotonicMs();
+    while (work.read("out.txt").find("\r\n2\r\n") == std::string::npos &&
+           monotonicMs() - tStart < START_MS)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+
+    const std::string sOut = work.read("out.txt");
+    EXPECT_EQ(sOut.find('\b'), std::string::npos);
+    EXPECT_NE(sOut.find("*\r\nSuche DT-9062\r\n1\r\n2\r\n"), std::string::npos) << sOut;
+    EXPECT_EQ(screen(*console).compare(0, 15, "Messung l\xc3\xa4uft,"), 0) << screen(*console);
+}
+
+// A spreadsheet holds the CSV file it shows and shares it with nobody: the
+// log file cannot be had, and the start-up says so and leaves it alone.
+TEST_F(WineE2e, LogFileHeldByAnotherProgramIsReported)
+{
+    startMeters(METER_5);
+    auto holder = runExe(HOLDFILE_EXE, {"werte.csv", "20"});
+    ASSERT_TRUE(waitForScreen(*holder, "held", START_MS)) << screen(*holder);
+    auto console = run({"COM5", "-f", "werte.csv", "-h", "Kopf"});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+    EXPECT_NE(screen(*console).find("Fehler beim Oeffnen der Log-Datei\nwerte.csv: "),
+              std::string::npos)
+        << screen(*console);
+    EXPECT_EQ(work.read("werte.csv"), "");
 }
 
 }  // namespace

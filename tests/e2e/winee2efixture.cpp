@@ -88,6 +88,12 @@ std::unique_ptr<ConsoleRun> WineE2eTest::run(const std::vector<std::string>& arg
     return start({WINERUN_SH, TALLYVOLT_EXE}, args, sStdoutFile);
 }
 
+std::unique_ptr<ConsoleRun> WineE2eTest::runExe(const std::string& sExe,
+                                                const std::vector<std::string>& args)
+{
+    return start({WINERUN_SH, sExe}, args, "");
+}
+
 std::unique_ptr<ConsoleRun> WineE2eTest::runShielded(const std::vector<std::string>& args)
 {
     return start({SERIALSHIELD_SH, WINERUN_SH, TALLYVOLT_EXE}, args, "");

@@ -39,6 +39,9 @@ protected:
     // working directory.
     std::unique_ptr<ConsoleRun> run(const std::vector<std::string>& args,
                                     const std::string& sStdoutFile = "");
+    // Another copy of the program, sExe, the same way.
+    std::unique_ptr<ConsoleRun> runExe(const std::string& sExe,
+                                       const std::vector<std::string>& args);
     // The same where the machine's serial devices cannot be reached
     // (tools/serialshield.sh).
     std::unique_ptr<ConsoleRun> runShielded(const std::vector<std::string>& args);

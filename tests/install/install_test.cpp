@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "consoletext.h"
+#include "e2etexts.h"
 #include "exitstatus.h"
 #include "testfiles.h"
 
@@ -192,7 +193,7 @@ TEST_F(Installed, ProgramFindsItsHelpBesideItsBinFolder)
     const Ran help = runProgram({(prefix() / "bin/tallyvolt").string(), "--help"}, env,
                                 elsewhere.path());
     EXPECT_TRUE(exitedWith(help.iStatus, 0)) << help.sErr;
-    EXPECT_EQ(help.sOut, readFile(HELPFILE));
+    EXPECT_EQ(help.sOut, withoutSection(readFile(HELPFILE), "WINDOWS"));
     EXPECT_EQ(help.sErr, "");
 
     const Ran version = runProgram({(prefix() / "bin/tallyvolt").string(), "--version"}, env,
@@ -205,7 +206,8 @@ TEST_F(Installed, ProgramFindsItsHelpBesideItsBinFolder)
     const Ran unknown = runProgram({(prefix() / "bin/tallyvolt").string(), "-x"}, env,
                                    elsewhere.path());
     EXPECT_TRUE(exitedWith(unknown.iStatus, 1));
-    EXPECT_NE(unknown.sOut.find(readFile(HELPFILE)), std::string::npos);
+    EXPECT_NE(unknown.sOut.find(withoutSection(readFile(HELPFILE), "WINDOWS")),
+              std::string::npos);
     EXPECT_EQ(unknown.sErr.find("nicht gefunden"), std::string::npos) << unknown.sErr;
 }
 
@@ -267,6 +269,8 @@ TEST_F(Installed, HelpFileAndManualPageNameTheSameThings)
         "/dev/serial/by-id", "TALLYVOLT_PORTS", "dialout", "sudo usermod -aG dialout $USER",
         // limits and statuses
         "159", "179", "79", "Zugriff verweigert",
+        // the lines the meter's cable is powered from
+        "DTR", "RTS",
     };
     for (const char* pWord : words) {
         // A word of its own: "-c" is not found in "-cs" or "x-c".

@@ -94,3 +94,17 @@ std::string afterAnnouncement(const std::string& output)
 {
     return after(output, STARS_LINE);
 }
+
+std::string withoutSection(const std::string& text, const std::string& sHeading)
+{
+    const size_t iStart = text.find("\n" + sHeading + "\n");
+    if (iStart == std::string::npos)
+        return text;
+    size_t iEnd = iStart + 1 + sHeading.size() + 1;
+    // The next heading: a line that neither is empty nor begins indented.
+    while (iEnd < text.size() && (text[iEnd] == ' ' || text[iEnd] == '\n')) {
+        const size_t iLineEnd = text.find('\n', iEnd);
+        iEnd = iLineEnd == std::string::npos ? text.size() : iLineEnd + 1;
+    }
+    return text.substr(0, iStart + 1) + text.substr(iEnd);
+}

@@ -35,4 +35,9 @@ std::string after(const std::string& output, const std::string& marker);
 std::string untilRun(const std::string& output);
 std::string afterAnnouncement(const std::string& output);
 
+// The help file as a user of one system reads it: text without the
+// section whose heading line is sHeading ("WINDOWS" for Linux, "LINUX" for
+// Windows), which runs up to the next line that starts unindented.
+std::string withoutSection(const std::string& text, const std::string& sHeading);
+
 #endif

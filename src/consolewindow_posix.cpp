@@ -1,4 +1,4 @@
-#include "help.h"
+#include "consolewindow.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,61 +7,16 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <string>
-#include <vector>
 
 #include "eintr.h"
 #include "keyboard.h"
 
-// Without a shell: the file is copied through std::cout, so that it is
-// converted like every other console text, and the key is awaited on the
-// terminal itself.
+// The key is awaited on the terminal itself (/dev/tty), whatever standard
+// input is.
 
 namespace {
-
-const char HELP_FILE[] = "tallyvolthelp.txt";
-
-// The folder of the running program, with its closing slash; empty when
-// the system will not say.
-std::string programDir()
-{
-    char sLink[4096];
-    ssize_t iLength = ::readlink("/proc/self/exe", sLink, sizeof sLink);
-    if (iLength <= 0 || static_cast<size_t>(iLength) >= sizeof sLink)
-        return {};
-    std::string sPath(sLink, static_cast<size_t>(iLength));
-    return sPath.substr(0, sPath.rfind('/') + 1);
-}
-
-bool readHelpFile(std::string& sText)
-{
-    // The build puts the file beside the program; an installed program
-    // finds it in the data folder beside its own bin folder, wherever the
-    // installation was moved, or else where the build meant to install it.
-    const std::string sProgramDir = programDir();
-    std::vector<std::string> candidates = {HELP_FILE};
-    if (!sProgramDir.empty()) {
-        candidates.push_back(sProgramDir + HELP_FILE);
-        candidates.push_back(sProgramDir + TALLYVOLT_DATADIR_FROM_BINDIR + "/" + HELP_FILE);
-    }
-    candidates.push_back(std::string(TALLYVOLT_DATADIR) + "/" + HELP_FILE);
-    for (const std::string& sPath : candidates) {
-        std::ifstream file(sPath, std::ios::binary);
-        if (file) {
-            sText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            return true;
-        }
-    }
-    return false;
-}
-
-void reportMissingHelp()
-{
-    std::cerr << "Die Hilfedatei " << HELP_FILE << " wurde nicht gefunden.\n" << std::flush;
-}
 
 const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -126,7 +81,7 @@ private:
 // Waits for one key on the terminal, as the Windows "pause" command does.
 // Without a terminal of our own (none at all, or a job in the background)
 // there is nobody to press it, and no prompt is shown.
-void waitForKey()
+void waitForKeyOnTerminal()
 {
     int iTty = retryEintr([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
     if (iTty < 0)
@@ -168,23 +123,11 @@ void waitForKey()
 
 }  // namespace
 
-void showHelp()
+void pauseForKey()
 {
-    std::string sText;
-    if (readHelpFile(sText))
-        std::cout.write(sText.data(), static_cast<std::streamsize>(sText.size())) << std::flush;
-    else
-        reportMissingHelp();
-    waitForKey();
+    waitForKeyOnTerminal();
 }
 
-bool printHelp()
-{
-    std::string sText;
-    if (!readHelpFile(sText)) {
-        reportMissingHelp();
-        return false;
-    }
-    std::cout.write(sText.data(), static_cast<std::streamsize>(sText.size())) << std::flush;
-    return static_cast<bool>(std::cout);
-}
+ConsoleWindow::ConsoleWindow() = default;
+
+ConsoleWindow::~ConsoleWindow() = default;

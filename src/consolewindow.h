@@ -1,0 +1,31 @@
+#ifndef TALLYVOLT_CONSOLEWINDOW_H
+#define TALLYVOLT_CONSOLEWINDOW_H
+
+// The console as the user sits before it: a key awaited, and a window that
+// closes with the program.
+
+// Shows "Drücken Sie eine beliebige Taste . . ." on standard output and
+// waits for one key, which it takes, as the Windows command interpreter's
+// pause does. Without a console of its own to press it on (none at all, a
+// job in the background) there is nobody to press it: no prompt, no wait.
+// A stop signal (Ctrl+C) ends the wait too.
+void pauseForKey();
+
+// While it lives, nothing. When it goes, a console window that the program
+// has to itself waits for a key first, so that its last lines, an error
+// too, can be read before the window closes: on Windows a program started
+// by a double click, whose console is its alone. Not after a stop signal,
+// and never on Linux, where the terminal outlives its programs.
+class ConsoleWindow {
+public:
+    ConsoleWindow();
+    ~ConsoleWindow();
+    ConsoleWindow(const ConsoleWindow&) = delete;
+    ConsoleWindow& operator=(const ConsoleWindow&) = delete;
+
+private:
+    // Only Windows has such a window.
+    [[maybe_unused]] bool bOwnWindow = false;
+};
+
+#endif
