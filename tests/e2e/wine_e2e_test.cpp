@@ -501,12 +501,9 @@ TEST_F(WineE2e, TypedLettersReachTheLogInCodePage850)
     EXPECT_NE(screen(*console).find("Temperatur in \xc2\xb0" "C, Gr\xc3\xb6\xc3\x9f" "e COM5 R_?"),
               std::string::npos)
         << screen(*console);
-    // The name the log file gets is the log file's business; its lines are
-    // code page 850 throughout.
-    std::string sLog;
-    for (const auto& entry : std::filesystem::directory_iterator(work.path()))
-        if (entry.path().filename().string().compare(0, 7, "Widerst") == 0)
-            sLog = readFile(entry.path().string());
+    // The file is named as typed; its lines are code page 850 throughout.
+    ASSERT_TRUE(work.has("Widerst\xc3\xa4nde.txt"));
+    const std::string sLog = work.read("Widerst\xc3\xa4nde.txt");
     const std::string sLogged = "Temperatur in \xf8" "C, Gr\x94\xe1" "e COM5 R_?\r\n1 V\r\n";
     EXPECT_EQ(sLog.compare(0, sLogged.size(), sLogged), 0) << sLog;
 }
@@ -569,7 +566,8 @@ TEST_F(WineE2e, LogFileHeldByAnotherProgramIsReported)
     ASSERT_TRUE(waitForScreen(*holder, "held", START_MS)) << screen(*holder);
     auto console = run({"COM5", "-f", "werte.csv", "-h", "Kopf"});
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
-    EXPECT_NE(screen(*console).find("Fehler beim Oeffnen der Log-Datei\nwerte.csv: "),
+    EXPECT_NE(screen(*console).find("Fehler beim Oeffnen der Log-Datei\nwerte.csv: Die Datei wird "
+                                    "von einem anderen Programm benutzt."),
               std::string::npos)
         << screen(*console);
     EXPECT_EQ(work.read("werte.csv"), "");
