@@ -298,49 +298,25 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
         waitOut();
         return 0;
     }
-    // Nothing queued: wait for the first byte to come, or the wait to end.
-    if (status.cbInQue == 0) {
-        if (iReadWaitMs == 0) {
-            // From now on reads return what is queued, without waiting.
-            COMMTIMEOUTS timeouts = {};
-            timeouts.ReadIntervalTimeout = MAXDWORD;
-            timeouts.WriteTotalTimeoutConstant = ComPort::TIMEOUT_CONSTANT_MS;
-            timeouts.WriteTotalTimeoutMultiplier = ComPort::TIMEOUT_PER_BYTE_MS;
-            if (SetCommTimeouts(hPort, &timeouts) && SetCommMask(hPort, EV_RXCHAR))
-                iReadWaitMs = iTimeoutMs;
-        }
-        OVERLAPPED overlapped = {};
-        overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        DWORD dwEvents = 0;
-        if (!WaitCommEvent(hPort, &dwEvents, &overlapped) && GetLastError() == ERROR_IO_PENDING) {
-            HANDLE handles[2] = {overlapped.hEvent, hCancel};
-            const DWORD dwLeft = static_cast<DWORD>(iTimeoutMs);
-            if (WaitForMultipleObjects(2, handles, FALSE, dwLeft) != WAIT_OBJECT_0) {
-                // Setting the mask ends the pending wait.
-                SetCommMask(hPort, EV_RXCHAR);
-            }
-            DWORD dwDone = 0;
-            GetOverlappedResult(hPort, &overlapped, &dwDone, TRUE);
-        }
-        CloseHandle(overlapped.hEvent);
-        if (bCancelled)
-            return 0;
-        if (!ClearCommError(hPort, &dwErrors, &status)) {
-            iSystemError = static_cast<int>(GetLastError());
-            comerror = READBYTE_FAILED;
-            waitOut();
-            return 0;
-        }
-        if (status.cbInQue == 0) {
-            iSystemError = 0;
-            comerror = NO_ERROR;
-            return 0;
-        }
+    // What is queued comes at once; with nothing queued, one byte is asked
+    // for, and the time-outs give it the whole wait to come. The rest of
+    // what comes with it is taken by the next call, at once. (Waiting for
+    // a comm event instead does not wait on every driver: under Wine it
+    // comes back at once from a line that is silent.)
+    if (iReadWaitMs != iTimeoutMs) {
+        COMMTIMEOUTS timeouts = {};
+        timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(iTimeoutMs);
+        timeouts.WriteTotalTimeoutConstant = ComPort::TIMEOUT_CONSTANT_MS;
+        timeouts.WriteTotalTimeoutMultiplier = ComPort::TIMEOUT_PER_BYTE_MS;
+        if (SetCommTimeouts(hPort, &timeouts))
+            iReadWaitMs = iTimeoutMs;
     }
-    const DWORD n = status.cbInQue < static_cast<DWORD>(iSize) ? status.cbInQue
-                                                               : static_cast<DWORD>(iSize);
+    DWORD n = status.cbInQue < static_cast<DWORD>(iSize) ? status.cbInQue
+                                                         : static_cast<DWORD>(iSize);
+    if (n == 0)
+        n = 1;
     DWORD dwBytesRead = 0;
-    if (!transfer(hPort, true, pBuffer, n, dwBytesRead)) {
+    if (!transfer(hPort, true, pBuffer, n, dwBytesRead, hCancel)) {
         iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;
         waitOut();
