@@ -6,27 +6,9 @@
 #include <iostream>
 
 #include "keyboard.h"
+#include "keypress_win32.h"
 
 namespace {
-
-// Keys that change what other keys type but type nothing themselves: the
-// Ctrl of a Ctrl+C must not count as the key.
-bool isModifier(WORD wKey)
-{
-    switch (wKey) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The console's input, whatever standard input is; closed when it goes.
 class ConsoleInput {
@@ -68,8 +50,7 @@ void takeKey(HANDLE hIn)
         DWORD dwRead = 0;
         if (!ReadConsoleInputW(hIn, &record, 1, &dwRead) || dwRead == 0)
             return;
-        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-            !isModifier(record.Event.KeyEvent.wVirtualKeyCode))
+        if (isKeyPress(record))
             return;
     }
 }

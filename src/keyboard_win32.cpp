@@ -1,4 +1,5 @@
 #include "keyboard.h"
+#include "keypress_win32.h"
 
 #include <windows.h>
 
@@ -28,25 +29,6 @@ HANDLE wakeEvent()
 {
     static const HANDLE hWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     return hWake;
-}
-
-// Keys that change what other keys type but type nothing themselves: a
-// Ctrl+C must end the run as Ctrl+C, not as a press of Ctrl.
-bool isModifier(WORD wKey)
-{
-    switch (wKey) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The window closed, the user logging off, Windows shutting down: the
@@ -137,8 +119,7 @@ bool takeKeys()
             break;
         for (DWORD i = 0; i < dwRead; ++i) {
             const INPUT_RECORD& record = records[i];
-            if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-                !isModifier(record.Event.KeyEvent.wVirtualKeyCode))
+            if (isKeyPress(record))
                 bKey = true;
         }
     }
