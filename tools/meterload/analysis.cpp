@@ -181,7 +181,9 @@ void Analyser::countFrames(const Shown& counted, const Shown& console)
 {
     const double tWindowEnd = seen.tEnd() - END_MARGIN;
     long nNamed = 0;
+    a.perMeter.assign(static_cast<size_t>(s.nMeters), FrameCount());
     for (int j = 0; j < s.nMeters; ++j) {
+        FrameCount& meter = a.perMeter[static_cast<size_t>(j)];
         const auto itSent = sent.find(j + 1);
         if (itSent == sent.end())
             continue;
@@ -211,9 +213,11 @@ void Analyser::countFrames(const Shown& counted, const Shown& console)
             }
             const bool bAfterSilence = a.tSilence >= 0 && j + 1 <= s.nMeters - s.nSilent && f.tSent > a.tSilence;
             ++a.frames.nSent;
+            ++meter.nSent;
             a.afterSilence.nSent += bAfterSilence;
             if (!bLogged) {
                 ++a.frames.nMissed;
+                ++meter.nMissed;
                 a.afterSilence.nMissed += bAfterSilence;
                 if (++nNamed <= 10)
                     std::fprintf(stderr, "meterload: COM%d frame %zu, sent %.3f s after the first line, "
@@ -221,6 +225,7 @@ void Analyser::countFrames(const Shown& counted, const Shown& console)
                 continue;
             }
             ++a.frames.nLogged;
+            ++meter.nLogged;
             a.afterSilence.nLogged += bAfterSilence;
             const auto itConsole = onConsole.find(static_cast<long>(k));
             if (itConsole != onConsole.end())

@@ -29,6 +29,7 @@ struct Analysis {
     long nDroppedSaid = 0;  // console lines tallyvolt said it dropped
     long nSpoiltLogged = 0;
     FrameCount frames;
+    std::vector<FrameCount> perMeter;
     long nFramesInWindow = 0;  // every frame sent in the measured time
     Apart heldUp;         // tallyvolt waited over a second for a CPU around them
     Apart whileStopped;   // sent while tallyvolt was stopped

@@ -67,6 +67,14 @@ void Report::frames()
                 a.frames.nSent, static_cast<double>(a.frames.nSent) / s.nMeters, a.frames.nLogged,
                 static_cast<double>(a.frames.nLogged) / s.nMeters, a.frames.nMissed,
                 s.stopReading.asked() ? " (counted in the log file)" : "");
+    // Meters at rates of their own: the average over them tells little.
+    if (!s.meterRates.empty()) {
+        std::printf("per meter sent / missed:");
+        for (size_t j = 0; j < a.perMeter.size(); ++j)
+            std::printf("%s COM%zu %ld / %ld", j > 0 ? "," : "", j + 1, a.perMeter[j].nSent,
+                        a.perMeter[j].nMissed);
+        std::printf("\n");
+    }
     std::printf("spoilt frames logged %ld\n", a.nSpoiltLogged);
     if (a.heldUp.n > 0)
         std::printf("not counted above: %ld frames around which tallyvolt waited over a second for "
