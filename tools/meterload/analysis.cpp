@@ -14,9 +14,12 @@ namespace {
 // A thread of tallyvolt that cannot run for a second takes what came in
 // meanwhile for old and lets it go (a stop of the program, as after
 // Ctrl+Z); shorter hold-ups lose nothing, as every port is read in its own
-// thread and every frame waits for its line. Summed over all threads, so
-// this errs towards setting frames apart.
+// thread and every frame waits for its line. So a frame is set apart when
+// near a stretch in which one thread waited for a CPU for over a second.
+// Per thread: the waits of many threads, each short, add up to a second
+// without holding any of them up.
 constexpr double HELD_UP_WAIT = 1.0;
+constexpr double HELD_UP_STRETCH = 2.0;
 constexpr double HELD_UP_AROUND = 2.0;
 // Around a stop: a frame that had come but made no line yet is let go with
 // the stop, and so is one that was on its way at the continue.
@@ -53,18 +56,32 @@ Shown shownIn(const std::vector<std::vector<long>>& numbers, const std::vector<d
     return shown;
 }
 
-double cpuWaitBetween(const Samples& samples, double tFrom, double tTo)
+// The stretches (from, to) in which a thread waited for a CPU for over
+// HELD_UP_WAIT within HELD_UP_STRETCH, merged, in time order.
+std::vector<std::pair<double, double>> heldUpStretches(const std::vector<Samples>& threadWaits)
 {
-    if (samples.empty())
-        return 0;
-    auto before = [](const Samples::value_type& sample, double t) { return sample.first < t; };
-    auto itTo = std::lower_bound(samples.begin(), samples.end(), tTo, before);
-    auto itFrom = std::lower_bound(samples.begin(), samples.end(), tFrom, before);
-    if (itFrom != samples.begin())
-        --itFrom;
-    if (itTo == samples.end())
-        --itTo;
-    return itTo->second - itFrom->second;
+    std::vector<std::pair<double, double>> stretches;
+    for (const Samples& waits : threadWaits) {
+        size_t j = 0;
+        for (size_t i = 0; i < waits.size(); ++i) {
+            j = std::max(j, i);
+            while (j + 1 < waits.size() && waits[j + 1].first <= waits[i].first + HELD_UP_STRETCH)
+                ++j;
+            // The sample after the stretch still bounds a wait that began in it.
+            const size_t k = std::min(j + 1, waits.size() - 1);
+            if (waits[k].second - waits[i].second > HELD_UP_WAIT)
+                stretches.emplace_back(waits[i].first, waits[k].first);
+        }
+    }
+    std::sort(stretches.begin(), stretches.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& stretch : stretches) {
+        if (!merged.empty() && stretch.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, stretch.second);
+        else
+            merged.push_back(stretch);
+    }
+    return merged;
 }
 
 const SentFrame* frameOf(const SentRecord& sent, int iPort, long k)
@@ -87,7 +104,7 @@ long countDropped(const std::string& sErr)
 class Analyser {
 public:
     Analyser(const Settings& s, const Observation& seen, const SentRecord& sent)
-        : s(s), seen(seen), sent(sent)
+        : s(s), seen(seen), sent(sent), heldUp(heldUpStretches(seen.threadWaits))
     {
     }
 
@@ -100,10 +117,12 @@ private:
     void findStaleLines(const std::vector<DataLine>& lines, const std::vector<std::vector<long>>& numbers,
                         const std::vector<double>& times);
     bool whileStopped(double tSent) const;
+    bool nearHeldUp(double tSent) const;
 
     const Settings& s;
     const Observation& seen;
     const SentRecord& sent;
+    const std::vector<std::pair<double, double>> heldUp;
     Analysis a;
 };
 
@@ -175,6 +194,15 @@ bool Analyser::whileStopped(double tSent) const
     return tSent >= seen.tProgramStopped - STOP_MARGIN_BEFORE && tSent <= tContinued + STOP_MARGIN_AFTER;
 }
 
+bool Analyser::nearHeldUp(double tSent) const
+{
+    const auto it = std::lower_bound(heldUp.begin(), heldUp.end(), tSent - HELD_UP_AROUND,
+                                     [](const std::pair<double, double>& stretch, double t) {
+                                         return stretch.second < t;
+                                     });
+    return it != heldUp.end() && it->first <= tSent + HELD_UP_AROUND;
+}
+
 // counted: the lines that must show every frame; console: where the delays
 // are read.
 void Analyser::countFrames(const Shown& counted, const Shown& console)
@@ -202,7 +230,7 @@ void Analyser::countFrames(const Shown& counted, const Shown& console)
                 a.whileStopped.nLogged += bLogged;
                 continue;
             }
-            if (cpuWaitBetween(seen.cpuWaits, f.tSent - HELD_UP_AROUND, f.tSent + HELD_UP_AROUND) > HELD_UP_WAIT) {
+            if (nearHeldUp(f.tSent)) {
                 ++a.heldUp.n;
                 a.heldUp.nLogged += bLogged;
                 continue;

@@ -93,8 +93,7 @@ void Measurement::sample(double tNow)
         return;
     // Reading every thread's files costs meterload; with hundreds of
     // threads less often. The CPU waits that matter last a second.
-    const TaskTotals totals = account.sample();
-    seen.cpuWaits.emplace_back(tNow, totals.dWait);
+    account.sample();
     tNextSample = tNow + (s.nMeters > 30 ? 0.5 : 0.1);
     if (seen.t0 >= 0 && tNow >= tNextRss) {
         seen.rss.emplace_back(tNow - seen.t0, statusKb(tallyvolt.pid(), "VmRSS"));
@@ -165,4 +164,5 @@ void Measurement::endTallyvolt()
     }
     while (readInto(tallyvolt.err(), seen.sErr)) {
     }
+    seen.threadWaits = account.waitsPerThread();
 }

@@ -13,9 +13,6 @@ struct Line {
     std::string sText;
 };
 
-// Samples over time: (time, value).
-using Samples = std::vector<std::pair<double, double>>;
-
 // What meterload saw of a run, on the monotonic clock; -1: did not happen.
 struct Observation {
     std::vector<Line> lines;
@@ -29,7 +26,7 @@ struct Observation {
     // tallyvolt, all threads, at the first data line, the hang-up and the end.
     TaskTotals atStart, atHangUp, atEnd;
     TaskTotals floorAtStart, floorAtEnd;
-    Samples cpuWaits;  // tallyvolt's CPU wait so far, all threads
+    std::vector<Samples> threadWaits;  // each thread's CPU wait so far
     long iPeakKb = -1;
     std::vector<std::pair<double, long>> rss;  // (seconds from t0, kB)
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "support.h"
+
 TaskTotals TaskTotals::operator-(const TaskTotals& other) const
 {
     return {dCpu - other.dCpu, dWait - other.dWait, nSwitches - other.nSwitches};
@@ -48,13 +50,17 @@ bool readThread(const std::string& sDir, TaskTotals& totals)
 TaskTotals TaskAccount::sample()
 {
     const std::string sTasks = "/proc/" + std::to_string(pid) + "/task";
+    const double tNow = now();
     if (DIR* pDir = opendir(sTasks.c_str())) {
         while (const dirent* pEntry = readdir(pDir)) {
             if (pEntry->d_name[0] == '.')
                 continue;
             TaskTotals thread;
-            if (readThread(sTasks + "/" + pEntry->d_name, thread))
-                threads[static_cast<pid_t>(std::atol(pEntry->d_name))] = thread;
+            if (!readThread(sTasks + "/" + pEntry->d_name, thread))
+                continue;
+            const pid_t tid = static_cast<pid_t>(std::atol(pEntry->d_name));
+            threads[tid] = thread;
+            waits[tid].emplace_back(tNow, thread.dWait);
         }
         closedir(pDir);
     }
@@ -62,6 +68,14 @@ TaskTotals TaskAccount::sample()
     for (const auto& entry : threads)
         total = total + entry.second;
     return total;
+}
+
+std::vector<Samples> TaskAccount::waitsPerThread() const
+{
+    std::vector<Samples> perThread;
+    for (const auto& entry : waits)
+        perThread.push_back(entry.second);
+    return perThread;
 }
 
 TaskTotals TaskAccount::ofUsage(const rusage& usage)

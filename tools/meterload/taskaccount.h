@@ -5,6 +5,11 @@
 #include <sys/types.h>
 
 #include <map>
+#include <utility>
+#include <vector>
+
+// Samples over time: (time, value).
+using Samples = std::vector<std::pair<double, double>>;
 
 // What the scheduler has counted of a process so far, summed over its
 // threads.
@@ -29,8 +34,8 @@ public:
 
     // Reads every thread now; the totals of all threads ever seen.
     TaskTotals sample();
-    // The totals of the last sample.
-    const TaskTotals& last() const { return total; }
+    // Each thread's CPU wait at every sample.
+    std::vector<Samples> waitsPerThread() const;
 
     // The whole life of an ended and reaped process, from its rusage.
     static TaskTotals ofUsage(const rusage& usage);
@@ -38,6 +43,7 @@ public:
 private:
     pid_t pid;
     std::map<pid_t, TaskTotals> threads;
+    std::map<pid_t, Samples> waits;
     TaskTotals total;
 };
 
