@@ -90,7 +90,7 @@ Floor::~Floor()
 void Floor::startOwnReader(int nMeters)
 {
     const std::string sPortDir = ports.path();
-    readers.push_back(Child::fork([&] { readAndDiscard(sPortDir, nMeters); }));
+    readers.push_back(Child::runFunction([&] { readAndDiscard(sPortDir, nMeters); }));
 }
 
 void Floor::startCats(int nMeters)

@@ -45,7 +45,7 @@ void makePipe(Fd& readEnd, Fd& writeEnd)
 
 }  // namespace
 
-pid_t Child::forked()
+pid_t Child::forkChild()
 {
     const pid_t iPid = ::fork();
     if (iPid < 0)
@@ -67,7 +67,7 @@ Child::Child(const SpawnSpec& spec)
     }
     if (spec.bTakeErr)
         makePipe(errPipe, errWrite);
-    iPid = forked();
+    iPid = forkChild();
     if (iPid == 0)
         execChild(spec, outWrite.get(), errWrite.get());
 }

@@ -49,7 +49,7 @@ public:
 
     // Runs fn in a forked copy of this process, which ends when it returns.
     template <typename Fn>
-    static Child fork(Fn fn);
+    static Child runFunction(Fn fn);
 
     // Waits for the child to read "ready" (dt9062sim does, once its meters
     // are up); fails after 10 s.
@@ -61,7 +61,7 @@ public:
     int reap(rusage* pUsage = nullptr);
 
 private:
-    static pid_t forked();
+    static pid_t forkChild();
 
     pid_t iPid = -1;
     Fd outPipe;
@@ -69,10 +69,10 @@ private:
 };
 
 template <typename Fn>
-Child Child::fork(Fn fn)
+Child Child::runFunction(Fn fn)
 {
     Child child;
-    child.iPid = forked();
+    child.iPid = forkChild();
     if (child.iPid == 0) {
         fn();
         _exit(0);

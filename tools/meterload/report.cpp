@@ -77,8 +77,9 @@ void Report::frames()
     }
     std::printf("spoilt frames logged %ld\n", a.nSpoiltLogged);
     if (a.heldUp.n > 0)
-        std::printf("not counted above: %ld frames around which tallyvolt waited over a second for "
-                    "a CPU, %ld of them logged\n", a.heldUp.n, a.heldUp.nLogged);
+        std::printf("not counted above: %ld frames near a stretch in which a thread of tallyvolt "
+                    "waited over a second for a CPU, %ld of them logged\n", a.heldUp.n,
+                    a.heldUp.nLogged);
     if (a.whileStopped.n > 0)
         std::printf("not counted above: %ld frames sent around the stop of tallyvolt, %ld of them "
                     "logged\n", a.whileStopped.n, a.whileStopped.nLogged);
