@@ -48,11 +48,10 @@ struct Meters {
 void expand(benchmark::State& state, const char* pTemplate)
 {
     Meters meters(static_cast<int>(state.range(0)));
-    std::ostringstream ss;
+    const LineTimes times = TemplateClocks().now();
     for (auto _ : state) {
-        ss.seekp(0);
-        parseLine(ss, pTemplate, meters.list.begin(), meters.list.end());
-        benchmark::ClobberMemory();
+        const RenderedLine line = renderLine(pTemplate, meters.list.begin(), meters.list.end(), times);
+        benchmark::DoNotOptimize(line.sText.data());
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -92,6 +92,13 @@ public:
     // From another thread: ends the wait of readAvailable now, and every
     // later one at once. For stopping the reader; it stays so.
     void cancelWait();
+    // For a reader that waits on many ports at once: takes what has arrived,
+    // up to iSize, without waiting. 0 when nothing has (NO_ERROR) or the
+    // read failed (READBYTE_FAILED: a line that has gone).
+    int readQueued(unsigned char* pBuffer, int iSize);
+    // What the system knows the port by (a file descriptor, a HANDLE), to
+    // wait on it with others; -1 (INVALID_HANDLE_VALUE) while closed.
+    std::intptr_t systemHandle() const { return hSerial; }
     bool waitCancelled() const { return bCancelled; }
 
     // The read and write time-outs: 10 ms for each byte asked for plus

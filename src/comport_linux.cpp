@@ -403,6 +403,21 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
     return 0;
 }
 
+int ComPort::readQueued(unsigned char* pBuffer, int iSize)
+{
+    const int iFd = static_cast<int>(hSerial);
+    const ssize_t iBytesRead = iFd < 0 ? -1 : ::read(iFd, pBuffer, static_cast<size_t>(iSize));
+    if (iBytesRead > 0 || (iBytesRead < 0 && (errno == EAGAIN || errno == EINTR))) {
+        iSystemError = 0;
+        comerror = NO_ERROR;
+        return iBytesRead > 0 ? static_cast<int>(iBytesRead) : 0;
+    }
+    // The end of a terminal whose other side has gone, or a failure.
+    iSystemError = iFd < 0 ? EBADF : (iBytesRead < 0 ? errno : EIO);
+    comerror = READBYTE_FAILED;
+    return 0;
+}
+
 void ComPort::cancelWait()
 {
     bCancelled = true;

@@ -13,16 +13,23 @@ void FrameBoard::post(std::size_t iChannel, const unsigned char* frame, Millis t
 {
     Arrival arrival{iChannel, tArrival, {}};
     std::memcpy(arrival.frame.data(), frame, arrival.frame.size());
-    bool bWake;
+    post(std::vector<Arrival>{arrival});
+}
+
+void FrameBoard::post(const std::vector<Arrival>& arrivals)
+{
+    bool bWake = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        std::deque<Arrival>& queue = waiting[iChannel];
-        if (!wishes.bEveryFrame)
-            queue.clear();
-        else if (queue.size() == MAX_WAITING)
-            queue.pop_front();
-        queue.push_back(arrival);
-        bWake = wishes.bEveryFrame || wishes.channels[iChannel] != 0;
+        for (const Arrival& arrival : arrivals) {
+            std::deque<Arrival>& queue = waiting[arrival.iChannel];
+            if (!wishes.bEveryFrame)
+                queue.clear();
+            else if (queue.size() == MAX_WAITING)
+                queue.pop_front();
+            queue.push_back(arrival);
+            bWake = bWake || wishes.bEveryFrame || wishes.channels[arrival.iChannel] != 0;
+        }
     }
     if (bWake)
         wake();

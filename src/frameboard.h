@@ -42,6 +42,8 @@ public:
 
     // Reader side.
     void post(std::size_t iChannel, const unsigned char* frame, Millis tArrival);
+    // Several at once, with one wake at most.
+    void post(const std::vector<Arrival>& arrivals);
 
     // Loop side. Without bEveryFrame only a channel's newest frame is kept.
     void wish(const WakeWishes& wishes);

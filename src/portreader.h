@@ -2,56 +2,42 @@
 #define TALLYVOLT_PORTREADER_H
 
 #include <memory>
-#include <thread>
-#include <vector>
 
 #include "clocks.h"
-#include "comport.h"
 #include "dt9062.h"
 #include "frameboard.h"
 
-// Reads one meter's port in a thread of its own, as its bytes come, finds
-// the frames in them and posts each whole one with the time its last byte
-// arrived. A silent, slow or dead port holds up no other: each waits only
-// on its own. A line that has gone is opened anew once a second, so that
-// an adapter plugged in again under the same name is read again.
-class PortReader {
+// Reads the ports of a run's meters as their bytes come, each independently
+// of the others, finds the frames in them and posts each whole one with the
+// time it was read. A silent, slow or dead port holds up no other. A line
+// that has gone is opened anew once a second, so that an adapter plugged
+// in again under the same name is read again.
+//
+// How the ports are waited on is the system's: on Linux one thread waits
+// on all of them at once (poll), on Windows each port has a thread of its
+// own with an overlapped read that can be ended from outside.
+class PortReaders {
 public:
-    // How long one read waits when nothing comes. A read that comes back
+    // At 2400 baud with a start and a stop bit a byte takes 1/240 s, a
+    // frame of 14 bytes 58.3 ms.
+    static constexpr double BYTE_MS = 1000.0 / 240.0;
+    static constexpr double FRAME_MS = 14 * BYTE_MS;
+    // How long one wait lasts when nothing comes. A wait that comes back
     // this much later than that has waited out a stop of the whole program
-    // (Ctrl+Z, a machine that held it up): what it brings is old.
+    // (Ctrl+Z, a machine that held it up): what it brings is old, and is
+    // thrown away.
     static constexpr int WAIT_MS = 1000;
     static constexpr Millis STALL_MS = 1000;
 
-    PortReader(ComPort& port, std::size_t iChannel, FrameBoard& board, ClockFn steady);
-    // Stops the thread, which leaves the port as it is.
-    ~PortReader();
-    PortReader(const PortReader&) = delete;
-    PortReader& operator=(const PortReader&) = delete;
-
-    // Asks the thread to stop; the destructor waits for it.
-    void stop();
-
-private:
-    void run();
-    void reopenWhenGone(Millis tNow);
-
-    ComPort& port;
-    std::size_t iChannel;
-    FrameBoard& board;
-    ClockFn steady;
-    Millis tLastReopen = 0;
-    std::thread thread;
-};
-
-// A reader for every meter of a run, stopped together.
-class PortReaders {
-public:
     PortReaders(const Dt9062List& dt9062list, FrameBoard& board, ClockFn steady);
+    // Stops the reading; the ports stay as they are.
     ~PortReaders();
+    PortReaders(const PortReaders&) = delete;
+    PortReaders& operator=(const PortReaders&) = delete;
 
 private:
-    std::vector<std::unique_ptr<PortReader>> readers;
+    struct Impl;
+    std::unique_ptr<Impl> pImpl;
 };
 
 #endif

@@ -1,0 +1,91 @@
+#include "portreader.h"
+
+#include <thread>
+#include <vector>
+
+#include "discovery.h"
+
+namespace {
+
+// One port read in a thread of its own: a read asks for what is queued, or
+// waits for the first byte with a time-out of WAIT_MS, and another thread
+// can end it (ComPort::cancelWait).
+class PortReader {
+public:
+    PortReader(ComPort& port, std::size_t iChannel, FrameBoard& board, ClockFn steady)
+        : port(port), iChannel(iChannel), board(board), steady(steady), thread([this] { run(); })
+    {
+    }
+    ~PortReader()
+    {
+        stop();
+        thread.join();
+    }
+    PortReader(const PortReader&) = delete;
+    PortReader& operator=(const PortReader&) = delete;
+
+    void stop() { port.cancelWait(); }
+
+private:
+    void run()
+    {
+        FrameSync sync;
+        unsigned char bytes[ComPort::RECEIVE_SIZE];
+        Millis tLastWake = steady();
+        Millis tLastReopen = tLastWake;
+        while (!port.waitCancelled()) {
+            const int n = port.readAvailable(bytes, sizeof bytes, PortReaders::WAIT_MS);
+            const Millis tNow = steady();
+            const bool bStalled = tNow - tLastWake > PortReaders::WAIT_MS + PortReaders::STALL_MS;
+            tLastWake = tNow;
+            if (bStalled) {
+                // Bytes the port kept while the program stood still: none
+                // of them may turn up as a reading of now.
+                sync.reset();
+                port.discardInput();
+                continue;
+            }
+            if (n == 0) {
+                // Trying once a second costs next to nothing.
+                if (port.getComError() == ComPort::READBYTE_FAILED && tNow - tLastReopen >= 1000) {
+                    tLastReopen = tNow;
+                    reopenMeterPort(port);
+                }
+                continue;
+            }
+            for (int i = 0; i < n; ++i)
+                if (sync.push(bytes[i]) == FrameSync::COMPLETE)
+                    board.post(iChannel, sync.frame(), tNow);
+        }
+    }
+
+    ComPort& port;
+    std::size_t iChannel;
+    FrameBoard& board;
+    ClockFn steady;
+    std::thread thread;
+};
+
+}  // namespace
+
+struct PortReaders::Impl {
+    std::vector<std::unique_ptr<PortReader>> readers;
+};
+
+PortReaders::PortReaders(const Dt9062List& dt9062list, FrameBoard& board, ClockFn steady)
+    : pImpl(std::make_unique<Impl>())
+{
+    std::size_t i = 0;
+    for (const Dt9062* pDt9062 : dt9062list) {
+        if (ComPort* pComPort = pDt9062->comport())
+            pImpl->readers.push_back(std::make_unique<PortReader>(*pComPort, i, board, steady));
+        ++i;
+    }
+}
+
+PortReaders::~PortReaders()
+{
+    // All asked first, so that the waits end together.
+    for (auto& pReader : pImpl->readers)
+        pReader->stop();
+}
