@@ -82,13 +82,16 @@ public:
 
     // For a reader in a thread of its own, which takes bytes as they come:
     // waits at most iTimeoutMs until bytes have arrived and takes what has,
-    // up to iSize, into pBuffer, without waiting for more. Returns the
+    // up to iSize, into pBuffer. Where the system can count the bytes for
+    // the waiter (Windows), it waits for iWanted of them (the rest of a
+    // frame), so that a frame wakes its reader once, not once a byte;
+    // elsewhere for the first. Returns the
     // count; 0 for a silent line (NO_ERROR), a wait that cancelWait() ended,
     // or a failed read (READBYTE_FAILED with the system's error kept). A
     // line that has gone, or a port that is closed, answers at once, so the
     // rest of the time is waited out: a reader over it does not spin. Not
     // to be mixed with readByte on the same port.
-    int readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs);
+    int readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, int iWanted = 1);
     // From another thread: ends the wait of readAvailable now, and every
     // later one at once. For stopping the reader; it stays so.
     void cancelWait();

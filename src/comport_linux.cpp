@@ -350,7 +350,7 @@ ComPort::~ComPort()
         ::close(static_cast<int>(hCancel));
 }
 
-int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
+int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, int)
 {
     // Made before the flag is looked at: cancelWait sets the flag first and
     // then wakes whatever it finds, so one of the two is always seen.

@@ -263,7 +263,7 @@ ComPort::~ComPort()
         CloseHandle(reinterpret_cast<HANDLE>(hCancel));
 }
 
-int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
+int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, int iWanted)
 {
     const ULONGLONG tStart = GetTickCount64();
     // Made before the flag is looked at: cancelWait sets the flag first and
@@ -298,9 +298,8 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
         waitOut();
         return 0;
     }
-    // What is queued comes at once; with nothing queued, one byte is asked
-    // for, and the time-outs give it the whole wait to come. The rest of
-    // what comes with it is taken by the next call, at once. (Waiting for
+    // What is queued comes at once; otherwise the bytes asked for, and the
+    // time-outs give them the whole wait to come. (Waiting for
     // a comm event instead does not wait on every driver: under Wine it
     // comes back at once from a line that is silent.)
     if (iReadWaitMs != iTimeoutMs) {
@@ -311,10 +310,12 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs)
         if (SetCommTimeouts(hPort, &timeouts))
             iReadWaitMs = iTimeoutMs;
     }
-    DWORD n = status.cbInQue < static_cast<DWORD>(iSize) ? status.cbInQue
-                                                         : static_cast<DWORD>(iSize);
-    if (n == 0)
-        n = 1;
+    // At least what the reader waits for (the rest of a frame), so that a
+    // frame costs one wake-up and not one a byte.
+    DWORD n = status.cbInQue > static_cast<DWORD>(iWanted) ? status.cbInQue
+                                                           : static_cast<DWORD>(iWanted);
+    if (n > static_cast<DWORD>(iSize))
+        n = static_cast<DWORD>(iSize);
     DWORD dwBytesRead = 0;
     if (!transfer(hPort, true, pBuffer, n, dwBytesRead, hCancel)) {
         iSystemError = static_cast<int>(GetLastError());

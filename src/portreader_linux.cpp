@@ -162,11 +162,14 @@ void PortReaders::Impl::read(Channel& channel, Millis tNow, std::vector<Arrival>
         arrivals.push_back(arrival);
         bCompleted = true;
     }
-    // The rest of a frame begun comes at the line's rate; the next of
-    // back-to-back frames is whole a frame's time after this one, less a
-    // byte or two, which the read after it then waits for.
+    // The rest of a frame begun comes at the line's rate, and is read when
+    // it can be there (a terminal wakes a waiter for every byte, whatever
+    // VMIN says); the next of back-to-back frames is whole a frame's time
+    // after this one, less a byte or two, which the read after it then
+    // waits for. Reads whose moments come together are made together.
     if (channel.sync.collected() > 0) {
-        channel.tNextRead = tNow + msOf((FrameSync::FRAME_SIZE - channel.sync.collected()) * BYTE_MS);
+        channel.tNextRead =
+            tNow + msOf((FrameSync::FRAME_SIZE - channel.sync.collected()) * BYTE_MS);
     } else if (bCompleted && tNow - channel.tLastFrame < msOf(1.5 * FRAME_MS)) {
         channel.tNextRead = tNow + msOf(FRAME_MS - 2 * BYTE_MS);
     }

@@ -8,8 +8,8 @@
 namespace {
 
 // One port read in a thread of its own: a read asks for what is queued, or
-// waits for the first byte with a time-out of WAIT_MS, and another thread
-// can end it (ComPort::cancelWait).
+// waits for the rest of a frame with a time-out of WAIT_MS, and another
+// thread can end it (ComPort::cancelWait).
 class PortReader {
 public:
     PortReader(ComPort& port, std::size_t iChannel, FrameBoard& board, ClockFn steady)
@@ -34,7 +34,9 @@ private:
         Millis tLastWake = steady();
         Millis tLastReopen = tLastWake;
         while (!port.waitCancelled()) {
-            const int n = port.readAvailable(bytes, sizeof bytes, PortReaders::WAIT_MS);
+            // The read waits for the rest of the frame, not its next byte.
+            const int n = port.readAvailable(bytes, sizeof bytes, PortReaders::WAIT_MS,
+                                             FrameSync::FRAME_SIZE - sync.collected());
             const Millis tNow = steady();
             const bool bStalled = tNow - tLastWake > PortReaders::WAIT_MS + PortReaders::STALL_MS;
             tLastWake = tNow;
