@@ -212,3 +212,35 @@ TEST_F(ComPortTransfer, HungUpDeviceFailsWithoutSpinning)
     EXPECT_STREQ(com.getComErrorString(), "writeByte fehlgeschlagen");
     com.flush();  // must come back
 }
+
+// The ways a reader of its own takes bytes: what has come, at once; a wait
+// for the first byte that another thread can end; a line that has gone.
+TEST_F(ComPortTransfer, ReadersTakeWhatHasComeAndCanBeWokenFromOutside)
+{
+    unsigned char bytes[ComPort::RECEIVE_SIZE];
+    EXPECT_EQ(com.readQueued(bytes, sizeof bytes), 0);
+    EXPECT_EQ(com.getComError(), ComPort::NO_ERROR);
+    pty.send({0x17, 0x2a, 0x3b});
+    awaitReceived(3);
+    ASSERT_EQ(com.readQueued(bytes, sizeof bytes), 3);
+    EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 3),
+              (std::vector<unsigned char>{0x17, 0x2a, 0x3b}));
+
+    pty.send({0x44});
+    EXPECT_EQ(com.readAvailable(bytes, sizeof bytes, 1000), 1);
+    EXPECT_EQ(bytes[0], 0x44);
+
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        com.cancelWait();
+    });
+    const double tStart = monotonicMs();
+    EXPECT_EQ(com.readAvailable(bytes, sizeof bytes, 5000), 0);
+    EXPECT_LT(monotonicMs() - tStart, 1000.0);
+    stopper.join();
+    EXPECT_TRUE(com.waitCancelled());
+
+    pty.hangUp();
+    EXPECT_EQ(com.readQueued(bytes, sizeof bytes), 0);
+    EXPECT_EQ(com.getComError(), ComPort::READBYTE_FAILED);
+}
