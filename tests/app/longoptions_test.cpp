@@ -7,31 +7,10 @@
 #include <vector>
 
 #include "options.h"
+#include "optionsoutcome.h"
 #include "runsettings.h"
 
 namespace {
-
-int iHelpShown = 0;
-
-void countHelp()
-{
-    ++iHelpShown;
-}
-
-// A command line as main receives it: writable words, program name first.
-struct Words {
-    explicit Words(const std::vector<std::string>& args) : words(args)
-    {
-        words.insert(words.begin(), "tallyvolt");
-        for (std::string& sWord : words)
-            argv.push_back(&sWord[0]);
-        argv.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(words.size()); }
-
-    std::vector<std::string> words;
-    std::vector<char*> argv;
-};
 
 struct Read {
     CommandLine line;

@@ -89,7 +89,7 @@ struct OptionsCase {
     Outcome want;
 };
 
-void expectOutcomes(const std::vector<OptionsCase>& cases)
+inline void expectOutcomes(const std::vector<OptionsCase>& cases)
 {
     for (const OptionsCase& c : cases) {
         std::string sArgs;
