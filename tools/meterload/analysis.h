@@ -32,6 +32,7 @@ struct Analysis {
     std::vector<FrameCount> perMeter;
     long nFramesInWindow = 0;  // every frame sent in the measured time
     Apart heldUp;         // tallyvolt waited over a second for a CPU around them
+    Apart atPull;         // on their way when their cable was pulled
     Apart whileStopped;   // sent while tallyvolt was stopped
     Apart late;           // the simulator was held up sending them (counted)
     std::vector<double> delays;  // ms, from the console lines

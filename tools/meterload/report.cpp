@@ -76,6 +76,9 @@ void Report::frames()
         std::printf("\n");
     }
     std::printf("spoilt frames logged %ld\n", a.nSpoiltLogged);
+    if (a.atPull.n > 0)
+        std::printf("not counted above: %ld frames on their way when their cable was pulled, "
+                    "%ld of them logged\n", a.atPull.n, a.atPull.nLogged);
     if (a.heldUp.n > 0)
         std::printf("not counted above: %ld frames near a stretch in which a thread of tallyvolt "
                     "waited over a second for a CPU, %ld of them logged\n", a.heldUp.n,
