@@ -6,7 +6,7 @@
 FrameBoard::FrameBoard(std::size_t nChannels, std::function<void()> wake)
     : waiting(nChannels), wake(std::move(wake))
 {
-    wishes.channels.assign(nChannels, 1);
+    wishes.channels.assign(nChannels, WakeWishes::ON_FRAME);
 }
 
 void FrameBoard::post(std::size_t iChannel, const unsigned char* frame, Millis tArrival)
@@ -23,23 +23,56 @@ void FrameBoard::post(const std::vector<Arrival>& arrivals)
         std::lock_guard<std::mutex> lock(mutex);
         for (const Arrival& arrival : arrivals) {
             std::deque<Arrival>& queue = waiting[arrival.iChannel];
+            const bool bFirst = queue.empty();
             if (!wishes.bEveryFrame)
                 queue.clear();
             else if (queue.size() == MAX_WAITING)
                 queue.pop_front();
             queue.push_back(arrival);
-            bWake = bWake || wishes.bEveryFrame || wishes.channels[arrival.iChannel] != 0;
+            bWake = wakesFor(arrival.iChannel, bFirst) || bWake;
         }
     }
     if (bWake)
         wake();
 }
 
+bool FrameBoard::wakesFor(std::size_t iChannel, bool bFirst)
+{
+    switch (wishes.channels[iChannel]) {
+    case WakeWishes::ON_FRAME:
+        return true;
+    case WakeWishes::WITH_ALL:
+        if (!bFirst)
+            return wishes.bEveryFrame;
+        return nAllMissing > 0 && --nAllMissing == 0;
+    default:
+        return false;
+    }
+}
+
 void FrameBoard::wish(const WakeWishes& newWishes)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wishes.bEveryFrame = newWishes.bEveryFrame;
-    wishes.channels = newWishes.channels;
+    bool bWake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        wishes.bEveryFrame = newWishes.bEveryFrame;
+        wishes.channels = newWishes.channels;
+        nAllMissing = 0;
+        bool bAnyAll = false;
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            const std::size_t nWaiting = waiting[i].size();
+            if (wishes.channels[i] == WakeWishes::ON_FRAME && nWaiting > 0)
+                bWake = true;
+            if (wishes.channels[i] != WakeWishes::WITH_ALL)
+                continue;
+            bAnyAll = true;
+            nAllMissing += nWaiting == 0;
+            bWake = bWake || nWaiting > 1;
+        }
+        bWake = bWake || (bAnyAll && nAllMissing == 0);
+    }
+    if (bWake)
+        wake();
 }
 
 std::vector<Arrival> FrameBoard::take()

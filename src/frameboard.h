@@ -20,10 +20,18 @@ struct Arrival {
 };
 
 // What the loop asks of the readers while it waits: whether every frame is
-// wanted (a line may follow each one), and which channels it waits on.
+// wanted (a line may follow each one), and for which frames it is to wake.
 struct WakeWishes {
+    enum Wake : char {
+        NOT,        // its frames can wait until the loop wakes for another reason
+        ON_FRAME,   // wake for its next frame
+        // Wake once every channel so marked has a frame, or when one of them
+        // has a second (with bEveryFrame): a line waits for all of them, or
+        // for a frame that would replace one no line has shown.
+        WITH_ALL,
+    };
     bool bEveryFrame = false;
-    std::vector<char> channels;  // non-zero: wake for this channel's next frame
+    std::vector<char> channels;  // a Wake for each channel
 };
 
 // The frames on their way from the ports' readers, each in its own thread,
@@ -46,12 +54,18 @@ public:
     void post(const std::vector<Arrival>& arrivals);
 
     // Loop side. Without bEveryFrame only a channel's newest frame is kept.
+    // Frames already waiting that the wishes wake for wake the loop at once.
     void wish(const WakeWishes& wishes);
     // The frames posted since the last call, oldest first.
     std::vector<Arrival> take();
 
 private:
+    // Whether an arrival, just queued, is one the loop wants to wake for;
+    // bFirst: no frame of its channel was waiting before it.
+    bool wakesFor(std::size_t iChannel, bool bFirst);
+
     std::mutex mutex;
+    std::size_t nAllMissing = 0;  // WITH_ALL channels without a frame waiting
     std::vector<std::deque<Arrival>> waiting;
     WakeWishes wishes;
     std::function<void()> wake;

@@ -105,13 +105,24 @@ Millis MeasureLoop::deadline(Millis tNow) const
 }
 
 // A frame matters at once when a line may follow it, when its meter's
-// reading holds the lines up, and when its meter was reported silent.
+// reading holds the lines up, and when its meter was reported silent. With
+// -i 0 a line follows when every sending meter has a new frame, or when a
+// meter's frame would replace one not yet shown: until then the frames of
+// many meters need not wake the loop one by one.
 WakeWishes MeasureLoop::wishes() const
 {
     WakeWishes wishes;
     wishes.bEveryFrame = settings.intervall <= 0;
-    for (const MeterChannel& channel : channels)
-        wishes.channels.push_back(!bGridStarted || channel.bStale || channel.bSilent);
+    for (const MeterChannel& channel : channels) {
+        WakeWishes::Wake wake = WakeWishes::ON_FRAME;
+        if (channel.bStale || channel.bSilent)
+            wake = WakeWishes::ON_FRAME;
+        else if (!wishes.bEveryFrame)
+            wake = bGridStarted ? WakeWishes::NOT : WakeWishes::ON_FRAME;
+        else if (!settings.bChangeOnly && !channel.bFresh)
+            wake = WakeWishes::WITH_ALL;
+        wishes.channels.push_back(wake);
+    }
     return wishes;
 }
 

@@ -18,10 +18,6 @@
 // own with an overlapped read that can be ended from outside.
 class PortReaders {
 public:
-    // At 2400 baud with a start and a stop bit a byte takes 1/240 s, a
-    // frame of 14 bytes 58.3 ms.
-    static constexpr double BYTE_MS = 1000.0 / 240.0;
-    static constexpr double FRAME_MS = 14 * BYTE_MS;
     // How long one wait lasts when nothing comes. A wait that comes back
     // this much later than that has waited out a stop of the whole program
     // (Ctrl+Z, a machine that held it up): what it brings is old, and is

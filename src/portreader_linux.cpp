@@ -2,41 +2,48 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <thread>
 #include <vector>
 
 #include "discovery.h"
+#include "framepace.h"
 
-// One thread waits on every port at once. A port is left out of the wait
-// while the rest of a frame it has begun cannot have come yet, or while the
-// next of back-to-back frames cannot be whole: its bytes are then taken in
-// one read instead of one wake-up each, and a run of 254 meters at the
-// line's limit costs a few hundred wake-ups a second, not tens of
-// thousands.
+// One thread waits on every port at once. A port is waited on only while
+// its pace is not known; once it is, the port is left out of the wait and
+// read when its next frame must be whole (see FramePace): a terminal wakes
+// its waiter for every byte, so this is what makes a frame cost about one
+// wake-up, and a run of 254 meters at the line's limit a few hundred a
+// second instead of tens of thousands.
 
 namespace {
 
-// Ports whose time has come within this much are read together.
-constexpr Millis GATHER_MS = 2;
+// Reads are made on a grid of this step, so that ports whose moments lie
+// close together are read in one wake-up; a frame is read at most this
+// much later than it could be.
+constexpr Micros GATHER_US = 2000;
+constexpr Micros US_PER_MS = 1000;
 
-Millis msOf(double dMs)
+// The reader's own schedule needs finer steps than the millisecond clocks.
+Micros microsNow()
 {
-    return static_cast<Millis>(std::ceil(dMs));
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Micros>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 struct Channel {
     ComPort* pPort;
     std::size_t iChannel;
     FrameSync sync;
-    Millis tNextRead = 0;    // left out of the wait until then; 0: waited on
-    Millis tLastFrame = -1000000;
-    Millis tLastReopen = 0;
+    FramePace pace;
+    Micros tNextRead = 0;    // left out of the wait until then; 0: waited on
+    Micros tLastReopen = 0;
     bool bGone = false;      // its line has gone: opened anew once a second
 };
 
@@ -49,7 +56,7 @@ struct PortReaders::Impl {
         std::size_t i = 0;
         for (const Dt9062* pDt9062 : dt9062list) {
             if (ComPort* pComPort = pDt9062->comport())
-                channels.push_back(Channel{pComPort, i, FrameSync()});
+                channels.push_back(Channel{pComPort, i, FrameSync(), FramePace()});
             ++i;
         }
         thread = std::thread([this] { run(); });
@@ -64,8 +71,8 @@ struct PortReaders::Impl {
     }
 
     void run();
-    Millis nextDeadline(Millis tNow) const;
-    void read(Channel& channel, Millis tNow, std::vector<Arrival>& arrivals);
+    Micros serve(Micros tNow, std::vector<Arrival>& arrivals);
+    void read(Channel& channel, Micros tNow, bool bWoken, std::vector<Arrival>& arrivals);
     void discardAll();
 
     FrameBoard& board;
@@ -73,108 +80,105 @@ struct PortReaders::Impl {
     int iCancel;
     std::atomic<bool> bStop{false};
     std::vector<Channel> channels;
+    // The next wait: on the ports in it, and on the cancel event.
+    std::vector<pollfd> pfds;
+    std::vector<Channel*> polled;
     std::thread thread;
 };
 
-// The earliest moment a port left out of the wait is to be read, or a gone
-// line tried anew; at the latest WAIT_MS from now.
-Millis PortReaders::Impl::nextDeadline(Millis tNow) const
+// Reads the ports whose moment has come and tries gone lines anew; then
+// says which ports the next wait is on, and until when it may last: the
+// earliest read of a port left out of it, put on the grid, or a gone line's
+// next try, at the latest WAIT_MS from now. One pass, since with hundreds of
+// ports each wake-up's own cost counts.
+Micros PortReaders::Impl::serve(Micros tNow, std::vector<Arrival>& arrivals)
 {
-    Millis tDeadline = tNow + WAIT_MS;
-    for (const Channel& channel : channels) {
-        if (channel.bGone)
-            tDeadline = std::min(tDeadline, channel.tLastReopen + 1000);
-        else if (channel.tNextRead != 0)
-            tDeadline = std::min(tDeadline, channel.tNextRead);
+    Micros tDeadline = tNow + WAIT_MS * US_PER_MS;
+    pfds.assign(1, pollfd{iCancel, POLLIN, 0});
+    polled.clear();
+    for (Channel& channel : channels) {
+        if (channel.bGone && tNow - channel.tLastReopen >= 1000 * US_PER_MS) {
+            // Trying once a second costs next to nothing.
+            channel.tLastReopen = tNow;
+            reopenMeterPort(*channel.pPort);
+            channel.bGone = channel.pPort->systemHandle() < 0;
+            channel.sync.reset();
+            channel.pace.reset();
+        } else if (channel.tNextRead != 0 && channel.tNextRead <= tNow) {
+            read(channel, tNow, false, arrivals);
+        }
+        if (channel.bGone) {
+            tDeadline = std::min(tDeadline, channel.tLastReopen + 1000 * US_PER_MS);
+        } else if (channel.tNextRead != 0) {
+            const Micros tOnGrid = (channel.tNextRead + GATHER_US - 1) / GATHER_US * GATHER_US;
+            tDeadline = std::min(tDeadline, tOnGrid);
+        } else if (channel.pPort->systemHandle() >= 0) {
+            pfds.push_back(pollfd{static_cast<int>(channel.pPort->systemHandle()), POLLIN, 0});
+            polled.push_back(&channel);
+        }
     }
-    return std::max(tDeadline, tNow);
+    return tDeadline;
 }
 
 void PortReaders::Impl::run()
 {
-    std::vector<pollfd> pfds;
-    std::vector<Channel*> polled;
     std::vector<Arrival> arrivals;
-    Millis tLastWake = steady();
+    Micros tLastWake = microsNow();
     for (auto& channel : channels)
         channel.tLastReopen = tLastWake;
+    Micros tDeadline = serve(tLastWake, arrivals);
     while (!bStop) {
-        const Millis tStart = steady();
-        const Millis tDeadline = nextDeadline(tStart);
-        pfds.assign(1, pollfd{iCancel, POLLIN, 0});
-        polled.clear();
-        for (Channel& channel : channels) {
-            if (channel.bGone || channel.tNextRead != 0 || channel.pPort->systemHandle() < 0)
-                continue;
-            pfds.push_back(pollfd{static_cast<int>(channel.pPort->systemHandle()), POLLIN, 0});
-            polled.push_back(&channel);
-        }
+        const Micros tWait = std::max<Micros>(tDeadline - microsNow(), 0);
+        const timespec timeout{static_cast<time_t>(tWait / 1000000),
+                               static_cast<long>(tWait % 1000000 * 1000)};
         // No retry on EINTR: a signal only ends the wait early.
-        ::poll(pfds.data(), pfds.size(), static_cast<int>(tDeadline - tStart));
+        ::ppoll(pfds.data(), pfds.size(), &timeout, nullptr);
         if (bStop)
             return;
-        const Millis tNow = steady();
-        const bool bStalled = tNow - std::max(tDeadline, tLastWake) > STALL_MS;
+        const Micros tNow = microsNow();
+        const bool bStalled = tNow - std::max(tDeadline, tLastWake) > STALL_MS * US_PER_MS;
         tLastWake = tNow;
+        arrivals.clear();
         if (bStalled) {
             discardAll();
-            continue;
+        } else {
+            for (std::size_t i = 0; i < polled.size(); ++i)
+                if (pfds[i + 1].revents != 0)
+                    read(*polled[i], tNow, true, arrivals);
         }
-        arrivals.clear();
-        for (std::size_t i = 0; i < polled.size(); ++i)
-            if (pfds[i + 1].revents != 0)
-                read(*polled[i], tNow, arrivals);
-        for (Channel& channel : channels) {
-            if (channel.bGone && tNow - channel.tLastReopen >= 1000) {
-                // Trying once a second costs next to nothing.
-                channel.tLastReopen = tNow;
-                reopenMeterPort(*channel.pPort);
-                channel.bGone = channel.pPort->systemHandle() < 0;
-                channel.sync.reset();
-            } else if (channel.tNextRead != 0 && channel.tNextRead <= tNow + GATHER_MS) {
-                read(channel, tNow, arrivals);
-            }
-        }
+        tDeadline = serve(tNow, arrivals);
         board.post(arrivals);
     }
 }
 
-void PortReaders::Impl::read(Channel& channel, Millis tNow, std::vector<Arrival>& arrivals)
+void PortReaders::Impl::read(Channel& channel, Micros tNow, bool bWoken,
+                             std::vector<Arrival>& arrivals)
 {
     unsigned char bytes[ComPort::RECEIVE_SIZE];
     const int n = channel.pPort->readQueued(bytes, sizeof bytes);
     channel.tNextRead = 0;
-    if (n == 0) {
-        if (channel.pPort->getComError() == ComPort::READBYTE_FAILED) {
-            channel.bGone = true;
-            channel.tLastReopen = tNow;
-            channel.sync.reset();
-        }
+    if (n == 0 && channel.pPort->getComError() == ComPort::READBYTE_FAILED) {
+        channel.bGone = true;
+        channel.tLastReopen = tNow;
+        channel.sync.reset();
+        channel.pace.reset();
         return;
     }
-    bool bCompleted = false;
+    int iCompleted = 0;
+    const Millis tArrival = steady();
     for (int i = 0; i < n; ++i) {
         if (channel.sync.push(bytes[i]) != FrameSync::COMPLETE)
             continue;
-        Arrival arrival{channel.iChannel, tNow, {}};
+        Arrival arrival{channel.iChannel, tArrival, {}};
         std::copy(channel.sync.frame(), channel.sync.frame() + FrameSync::FRAME_SIZE,
                   arrival.frame.begin());
         arrivals.push_back(arrival);
-        bCompleted = true;
+        ++iCompleted;
     }
-    // The rest of a frame begun comes at the line's rate, and is read when
-    // it can be there (a terminal wakes a waiter for every byte, whatever
-    // VMIN says); the next of back-to-back frames is whole a frame's time
-    // after this one, less a byte or two, which the read after it then
-    // waits for. Reads whose moments come together are made together.
-    if (channel.sync.collected() > 0) {
-        channel.tNextRead =
-            tNow + msOf((FrameSync::FRAME_SIZE - channel.sync.collected()) * BYTE_MS);
-    } else if (bCompleted && tNow - channel.tLastFrame < msOf(1.5 * FRAME_MS)) {
-        channel.tNextRead = tNow + msOf(FRAME_MS - 2 * BYTE_MS);
-    }
-    if (bCompleted)
-        channel.tLastFrame = tNow;
+    const FramePace::Next next =
+        channel.pace.afterRead(tNow, n, iCompleted, channel.sync.collected(), bWoken);
+    if (!next.bWaitForByte)
+        channel.tNextRead = next.tRead;
 }
 
 // Bytes the ports kept while the program stood still: none of them may
@@ -183,6 +187,7 @@ void PortReaders::Impl::discardAll()
 {
     for (Channel& channel : channels) {
         channel.sync.reset();
+        channel.pace.reset();
         channel.tNextRead = 0;
         if (!channel.bGone)
             channel.pPort->discardInput();

@@ -1,0 +1,70 @@
+#ifndef TALLYVOLT_FRAMEPACE_H
+#define TALLYVOLT_FRAMEPACE_H
+
+// When to read a meter's port so that each frame is taken in one read,
+// soon after its last byte, and the reader wakes about once a frame.
+//
+// A terminal wakes whoever waits on it for every byte that comes, whatever
+// it is asked to wait for, so waiting on a port costs up to 14 wake-ups a
+// frame. But a meter sends at a steady pace: its frames follow each other
+// at a fixed period, and a frame's bytes at the line's rate. Once that
+// pace is known, the port is read at the moment the next frame must be
+// whole, without waiting on it at all.
+//
+// The pace is learnt from bytes whose arrival was seen as it happened: a
+// wait that ended with one new byte says when that byte came, and so when
+// its frame ends. Two such moments some frames apart give the period, the
+// more exactly the more frames lie between them. Whatever a read finds that
+// does not fit (a frame not yet whole, nothing at all) makes the pace be
+// learnt anew; and every few frames one frame is read a little early on
+// purpose and its last byte waited for, so that an error of the period
+// cannot add up over a long run.
+//
+// Knows nothing of ports or clocks: the reader says what each read found.
+using Micros = long long;
+
+class FramePace {
+public:
+    // At 2400 baud with a start and a stop bit a byte takes 1/240 s.
+    static constexpr double BYTE_US = 1e6 / 240;
+    static constexpr int FRAME_SIZE = 14;
+    // How long after its predicted end a frame is read: what the wait for
+    // a moment may come back early or late by, and a meter's jitter.
+    static constexpr Micros MARGIN_US = 200;
+    // The end of a frame is seen again after twice as many frames as lay
+    // between the last two ends seen, up to this many: an error of the
+    // period shrinks with the frames it was learnt over, and so what it
+    // adds up to between two checks stays small.
+    static constexpr long long MAX_CHECK_SPAN = 32;
+
+    struct Next {
+        bool bWaitForByte; // wait on the port for its next byte
+        Micros tRead;      // else read it at this moment
+    };
+
+    // What a read at tNow found: iNew bytes, iCompleted whole frames among
+    // them, iCollected bytes of a frame begun after them. bWoken: the read
+    // followed a wait on this port that its bytes ended.
+    Next afterRead(Micros tNow, int iNew, int iCompleted, int iCollected, bool bWoken);
+    // The stream was broken off (bytes thrown away, the line opened anew):
+    // nothing learnt of it holds.
+    void reset() { *this = FramePace(); }
+
+    // The period learnt, 0 while it is not known.
+    Micros period() const { return tPeriod; }
+
+private:
+    void anchor(Micros tEnd, long long iFrame);
+    void losePace();
+    static Micros bytesTime(int iBytes);
+
+    long long iFrames = 0;   // frames completed so far
+    Micros tPeriod = 0;      // between frame ends; 0: not known
+    Micros tAnchorEnd = 0;   // the end of frame iAnchorFrame, as seen
+    long long iAnchorFrame = -1; // -1: no end seen since the pace broke off
+    long long iCheckSpan = 1;    // frames from one end seen to the next check
+    Micros tPredictedEnd = 0; // of the frame begun or next to come; 0: none
+    bool bSeeEnd = false;    // the next frame's end is to be seen, not foretold
+};
+
+#endif
