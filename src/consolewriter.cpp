@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "statusline.h"
+#include "tabstops.h"
 
 ConsoleWriter::ConsoleWriter(bool bInPlace, bool bLogged)
     : bInPlace(bInPlace), bLogged(bLogged), thread([this] { run(); })
@@ -68,19 +69,16 @@ void ConsoleWriter::finish()
 
 std::string ConsoleWriter::inPlaceText(const std::string& sText, std::size_t iDrawnWidth)
 {
-    std::string sShown;
-    for (char c : sText) {
-        if (c == '\t')
-            sShown.append(8 - sShown.size() % 8, ' ');
-        else
-            sShown += c;
-    }
-    if (sShown.size() < iDrawnWidth) {
-        const std::size_t nRest = iDrawnWidth - sShown.size();
-        sShown.append(nRest, ' ');
-        sShown.append(nRest, '\b');
-    }
-    return sShown;
+    return coveringText(expandTabs(sText), iDrawnWidth);
+}
+
+std::string ConsoleWriter::coveringText(const std::string& sShown, std::size_t iDrawnWidth)
+{
+    if (sShown.size() >= iDrawnWidth)
+        return sShown;
+    // Blanked, then the cursor brought back to the end of the text.
+    const std::size_t nRest = iDrawnWidth - sShown.size();
+    return sShown + std::string(nRest, ' ') + std::string(nRest, '\b');
 }
 
 void ConsoleWriter::run()
@@ -128,11 +126,10 @@ void ConsoleWriter::write(const Item& item)
         return;
     }
     carriageReturn();
-    const std::string sShown = inPlaceText(item.sText, iDrawnWidth);
-    std::cout << sShown << std::flush;
+    const std::string sShown = expandTabs(item.sText);
+    std::cout << coveringText(sShown, iDrawnWidth) << std::flush;
     // Blanks behind the text stand for nothing the next line must cover.
-    const std::size_t iBack = sShown.find('\b');
-    iDrawnWidth = iBack == std::string::npos ? sShown.size() : sShown.size() - 2 * (sShown.size() - iBack);
+    iDrawnWidth = sShown.size();
     bLineDrawn = true;
 }
 

@@ -38,12 +38,15 @@ public:
     // for FINISH_WAIT_MS is left behind.
     void finish();
 
-    // The single line: tabs expanded to the console's stops of 8, and
+    // The single line: tabs expanded as the console shows them, and
     // blanked out as far as the line before reached, so that nothing of it
     // stays. Changes nothing.
     static std::string inPlaceText(const std::string& sText, std::size_t iDrawnWidth);
 
 private:
+    // sShown, tabs already expanded, with what the line before drew beyond it blanked.
+    static std::string coveringText(const std::string& sShown, std::size_t iDrawnWidth);
+
     struct Item {
         bool bMessage;
         std::string sText;

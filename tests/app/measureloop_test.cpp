@@ -266,41 +266,14 @@ TEST_F(ScriptedLoop, RunGoesOnAfterAStopWithReadingsFromAfterIt)
         addMeters({"0.0", "0.0"});
         setLineFormat("#e {#v(.1);}");
         Pass resumed{at(60), {"9.0", "9.0"}};
-        resumed.bResumed = true;
+        resumed.bResumed = bSignalled;
+        resumed.bHeldUp = !bSignalled;
         resumed.tArrived = at(0.5);  // queued before the stop
-        if (!bSignalled) {
-            // Without the signal the loop sees its wait come back late.
-            resumed.bResumed = false;
-            resumed.digits = {nullptr, nullptr};
-        }
-        std::vector<Pass> passes{{at(0), {"1.0", "2.0"}}, resumed};
-        if (!bSignalled)
-            passes[1].t = at(0.9);
-        passes.push_back({at(61), {"1.5", nullptr}});
-        passes.push_back({at(61.2), {nullptr, "2.5"}});
-        passes.push_back({at(62), {nullptr, nullptr}});
-        if (!bSignalled) {
-            // The clock jumps while the loop waits for the pass at 0.9.
-            auto hooks = scriptHooks();
-            script = passes;
-            iPass = 0;
-            tClock = T0;
-            StreamCapture console(std::cout);
-            StreamCapture errors(std::cerr);
-            auto wait = hooks.wait;
-            hooks.wait = [&, wait](Millis tDeadline, const WakeWishes& wishes) {
-                auto arrivals = wait(tDeadline, wishes);
-                if (iPass == 2)
-                    tClock = at(60);
-                return arrivals;
-            };
-            MeasureLoop loop(settings, dt9062list, logfile, hooks);
-            loop.run();
-            out = console.text();
-            err = errors.text();
-        } else {
-            run(passes);
-        }
+        run({{at(0), {"1.0", "2.0"}},
+             resumed,
+             {at(61), {"1.5", nullptr}},
+             {at(61.2), {nullptr, "2.5"}},
+             {at(62), {nullptr, nullptr}}});
         EXPECT_EQ(lines(), (Lines{"00:00:00 1.0;2.0;", "00:01:02 1.5;2.5;"}));
         EXPECT_EQ(err, "");
     }

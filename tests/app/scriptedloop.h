@@ -49,13 +49,16 @@ inline Millis at(double dSeconds)
 // A moment of the timeline: what each meter delivers then (null: nothing;
 // "digits,unit,current" for other than volts DC). The wall clock may stand
 // apart from the steady one; the program may just have gone on after a
-// stop, with frames from before it still handed over (stamped tArrived).
+// stop (bResumed: told by a signal; bHeldUp: held up by the machine, so
+// only its wait coming back at t, over a second late, tells), with frames
+// from before it still handed over (stamped tArrived).
 struct Pass {
     Millis t;
     std::vector<const char*> digits;
     Millis tWallShift = 0;
     bool bResumed = false;
     Millis tArrived = -1;
+    bool bHeldUp = false;
 };
 
 const std::string CR = std::string(8, ' ') + std::string(80, '\b');
@@ -104,7 +107,7 @@ protected:
             std::vector<Arrival> arrivals;
             const Pass& next = script[iPass];
             // A stop of the program is not waited for: the clock jumps.
-            if (next.t > tDeadline && !next.bResumed) {
+            if (next.t > tDeadline && !next.bResumed && !next.bHeldUp) {
                 tClock = tDeadline;
                 return arrivals;
             }

@@ -8,11 +8,25 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The wake-up descriptors this process holds: the port makes one only for
+// a reader that waits on it alone.
+int eventfdsOpen()
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:[eventfd]")
+            ++n;
+    }
+    return n;
+}
 
 std::vector<unsigned char> everyByteValue()
 {
@@ -214,9 +228,11 @@ TEST_F(ComPortTransfer, HungUpDeviceFailsWithoutSpinning)
 }
 
 // The ways a reader of its own takes bytes: what has come, at once; a wait
-// for the first byte that another thread can end; a line that has gone.
+// for the first byte that another thread can end (only this one costs the
+// port a descriptor); a line that has gone.
 TEST_F(ComPortTransfer, ReadersTakeWhatHasComeAndCanBeWokenFromOutside)
 {
+    const int nEventfds = eventfdsOpen();
     unsigned char bytes[ComPort::RECEIVE_SIZE];
     EXPECT_EQ(com.readQueued(bytes, sizeof bytes), 0);
     EXPECT_EQ(com.getComError(), ComPort::NO_ERROR);
@@ -225,10 +241,12 @@ TEST_F(ComPortTransfer, ReadersTakeWhatHasComeAndCanBeWokenFromOutside)
     ASSERT_EQ(com.readQueued(bytes, sizeof bytes), 3);
     EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 3),
               (std::vector<unsigned char>{0x17, 0x2a, 0x3b}));
+    EXPECT_EQ(eventfdsOpen(), nEventfds);
 
     pty.send({0x44});
     EXPECT_EQ(com.readAvailable(bytes, sizeof bytes, 1000), 1);
     EXPECT_EQ(bytes[0], 0x44);
+    EXPECT_EQ(eventfdsOpen(), nEventfds + 1);
 
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -9,30 +9,13 @@
 #include <cstdio>
 
 #include "e2efixture.h"
+#include "textparts.h"
 
 namespace {
 
 using CommandLineE2e = E2eTest;
 
 const std::string PROMPT = "Dr\x81" "cken Sie eine beliebige Taste . . .";
-
-// Where the link of a simulated meter's port leads.
-std::string deviceOf(const PortDir& ports, int iPort)
-{
-    const std::string sLink = ports.path() + "/com" + std::to_string(iPort);
-    char sTarget[256] = {};
-    if (readlink(sLink.c_str(), sTarget, sizeof sTarget - 1) <= 0)
-        ADD_FAILURE() << "no link " << sLink;
-    return sTarget;
-}
-
-size_t count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
-        ++n;
-    return n;
-}
 
 // Asked for anywhere on the line, help and version are all that happens:
 // no banner, no pause, no search, status 0.
@@ -105,8 +88,8 @@ TEST_F(CommandLineE2e, UnknownLongOptionIsOneUnknownOption)
     ASSERT_EQ(out.compare(0, sBanner.size(), sBanner), 0);
     EXPECT_EQ(out.substr(sBanner.size()).find("tallyvolt: unrecognized option '--verbose'\n"), 0u)
         << out;
-    EXPECT_EQ(count(out, PROMPT), 1u);
-    EXPECT_EQ(count(out, "tallyvolt: "), 1u);
+    EXPECT_EQ(occurrences(out, PROMPT), 1u);
+    EXPECT_EQ(occurrences(out, "tallyvolt: "), 1u);
 }
 
 // A device path names the port whose folder entry leads to that device,
@@ -115,8 +98,8 @@ TEST_F(CommandLineE2e, DevicePathsNameTheirPorts)
 {
     startMeters({"--rate", "10", "--meter", "7=-0.5,mV,AC,hold", "--meter", "3=1.234,V,DC"});
     const std::string sAlias = work.path() + "/meter7";
-    ASSERT_EQ(symlink(deviceOf(ports, 7).c_str(), sAlias.c_str()), 0);
-    auto console = run({"/dev/.." + sAlias, "-f", "log.txt", deviceOf(ports, 3)});
+    ASSERT_EQ(symlink(ports.deviceOf(7).c_str(), sAlias.c_str()), 0);
+    auto console = run({"/dev/.." + sAlias, "-f", "log.txt", ports.deviceOf(3)});
     ASSERT_TRUE(console->waitFor("COM3 [V]\t\n", START_MS)) << console->output();
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));

@@ -10,6 +10,7 @@
 #include "e2efixture.h"
 #include "jsonquery.h"
 #include "tallyvoltcommand.h"
+#include "textparts.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ protected:
     }
 };
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string sLine; std::getline(in, sLine);)
-        lines.push_back(sLine);
-    return lines;
-}
-
 // Every line of the log and of standard output is one JSON object; the
 // values are what the simulator played, an overload null with its side.
 TEST_F(OutputE2e, JsonLinesReadByAParser)
@@ -71,18 +63,11 @@ TEST_F(OutputE2e, JsonLinesReadByAParser)
         const std::string sText = work.read(pFile);
         const std::vector<std::string> lines = linesOf(sText);
         ASSERT_GE(lines.size(), 3u) << sText;
-        // One result per line: each line is a whole document.
-        const JsonQuery q = queryJson(
-            "[.n, (.meters[] | [.port, .value, .unit, .current, .info, .overload])]", sText);
-        ASSERT_EQ(q.iStatus, 0) << q.sOut;
-        const std::vector<std::string> results = linesOf(q.sOut);
-        ASSERT_EQ(results.size(), lines.size());
-        for (size_t i = 0; i < results.size(); ++i) {
-            EXPECT_EQ(results[i], "[" + std::to_string(i + 1) +
-                                      ",[\"COM3\",1.234,\"V\",\"DC\",[\"Auto\"],null]"
-                                      ",[\"COM4\",null,\"\xC2\xB0" "C\",\"\",[],\"+\"]"
-                                      ",[\"COM5\",null,\"mV\",\"AC\",[\"hold\"],\"-\"]]");
-        }
+        ASSERT_NO_FATAL_FAILURE(expectJsonMeterLines(
+            sText, lines.size(),
+            "[\"COM3\",1.234,\"V\",\"DC\",[\"Auto\"],null]"
+            ",[\"COM4\",null,\"\xC2\xB0" "C\",\"\",[],\"+\"]"
+            ",[\"COM5\",null,\"mV\",\"AC\",[\"hold\"],\"-\"]"));
         // The program runs in UTC here; elapsed seconds never go back.
         const JsonQuery times = queryJson(".time, .elapsed", sText);
         ASSERT_EQ(times.iStatus, 0) << times.sOut;

@@ -12,15 +12,6 @@ namespace {
 
 using PortListE2e = E2eTest;
 
-std::string deviceOf(const PortDir& ports, int iPort)
-{
-    const std::string sLink = ports.path() + "/com" + std::to_string(iPort);
-    char sTarget[256] = {};
-    if (readlink(sLink.c_str(), sTarget, sizeof sTarget - 1) <= 0)
-        ADD_FAILURE() << "no link " << sLink;
-    return sTarget;
-}
-
 // The list and nothing else (no banner, no search), status 0; all ports in
 // one waiting time. The device column is as wide as its longest path.
 TEST_F(PortListE2e, ListsEachPortWithDeviceAndStateThenEnds)
@@ -34,7 +25,7 @@ TEST_F(PortListE2e, ListsEachPortWithDeviceAndStateThenEnds)
     ComPort holder;  // another program, as far as the list can tell
     ASSERT_TRUE(holder.open(9));
 
-    const std::string sMeter = deviceOf(ports, 3);
+    const std::string sMeter = ports.deviceOf(3);
     const std::string sSilent = silent.slavePath();
     const std::string sHeld = held.slavePath();
     const size_t nDevice = std::max({sMeter.size(), sSilent.size(), sHeld.size()});
@@ -60,7 +51,7 @@ TEST_F(PortListE2e, ListsEachPortWithDeviceAndStateThenEnds)
 TEST_F(PortListE2e, NamedPortsOnlyAndAMissingOne)
 {
     startMeters({"--meter", "3=1.234,V,DC"});
-    const std::string sMeter = deviceOf(ports, 3);
+    const std::string sMeter = ports.deviceOf(3);
     auto console = run({"COM8", "-c", "--list", sMeter}, "C.UTF-8");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     // The device path names the port and its column; "Gerät" is one

@@ -23,6 +23,7 @@
 #include "jsonquery.h"
 #include "ptypair.h"
 #include "testfiles.h"
+#include "textparts.h"
 #include "winee2efixture.h"
 
 namespace {
@@ -44,15 +45,6 @@ bool waitForScreen(ConsoleRun& console, const std::string& text, int timeoutMs)
 std::string shownInRun(const ConsoleRun& console)
 {
     return after(screen(console), RUN_STARS);
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string sLine; std::getline(in, sLine);)
-        lines.push_back(sLine);
-    return lines;
 }
 
 std::string joined(const std::vector<std::string>& lines)
@@ -390,16 +382,10 @@ TEST_F(WineE2e, JsonLines)
         const std::string sText = work.read(pFile);
         const std::vector<std::string> lines = crlfLines(sText);
         ASSERT_GE(lines.size(), 3u) << sText;
-        const JsonQuery q = queryJson(
-            "[.n, (.meters[] | [.port, .value, .unit, .current, .info, .overload])]", sText);
-        ASSERT_EQ(q.iStatus, 0) << q.sOut;
-        const std::vector<std::string> results = linesOf(q.sOut);
-        ASSERT_EQ(results.size(), lines.size());
-        for (size_t i = 0; i < results.size(); ++i) {
-            EXPECT_EQ(results[i], "[" + std::to_string(i + 1) +
-                                      ",[\"COM5\",1.234,\"V\",\"DC\",[\"Auto\"],null]"
-                                      ",[\"COM7\",null,\"\xC2\xB0" "C\",\"\",[],\"+\"]]");
-        }
+        ASSERT_NO_FATAL_FAILURE(expectJsonMeterLines(
+            sText, lines.size(),
+            "[\"COM5\",1.234,\"V\",\"DC\",[\"Auto\"],null]"
+            ",[\"COM7\",null,\"\xC2\xB0" "C\",\"\",[],\"+\"]"));
     }
 }
 

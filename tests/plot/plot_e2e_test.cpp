@@ -16,6 +16,7 @@
 #include "simprocess.h"
 #include "tallyvoltcommand.h"
 #include "workdir.h"
+#include "textparts.h"
 #include "xmlcheck.h"
 
 namespace {
@@ -27,14 +28,6 @@ constexpr int EXIT_MS = 10000;
 void writeFile(const std::string& sPath, const std::string& text)
 {
     std::ofstream(sPath, std::ios::binary) << text;
-}
-
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1))
-        ++n;
-    return n;
 }
 
 // Width and height that the root element gives; 0 when it gives none.
@@ -129,7 +122,7 @@ TEST_P(PlotRun, DrawsTheLogOfASimulatorRun)
         ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << console.output();
     }
     const std::string sLog = work.read(c.sLog);
-    ASSERT_GT(count(sLog, "\n"), 10u) << sLog;
+    ASSERT_GT(occurrences(sLog, "\n"), 10u) << sLog;
 
     const ProgramRun plot = runProgram({PLOT_BIN, c.sLog}, work.path());
     ASSERT_EQ(plot.iStatus, 0) << plot.sErr;
@@ -138,7 +131,7 @@ TEST_P(PlotRun, DrawsTheLogOfASimulatorRun)
     const std::string svg = work.read(c.sSvg);
     std::string sWhy;
     ASSERT_TRUE(wellFormedXml(svg, sWhy)) << sWhy;
-    EXPECT_EQ(count(svg, "<g class=\"panel\">"), c.nPanels);
+    EXPECT_EQ(occurrences(svg, "<g class=\"panel\">"), c.nPanels);
     for (const std::string& text : c.texts)
         EXPECT_NE(svg.find(text), std::string::npos) << text;
 

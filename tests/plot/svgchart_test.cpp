@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "textparts.h"
 #include "xmlcheck.h"
 
 namespace {
@@ -35,14 +36,6 @@ std::string svgOf(const PlotLog& log, const std::string& sTitle)
     return os.str();
 }
 
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1))
-        ++n;
-    return n;
-}
-
 // The d attribute of each series' line, in the order drawn.
 std::vector<std::string> seriesPaths(const std::string& svg)
 {
@@ -59,8 +52,8 @@ TEST(SvgChart, OnePanelPerUnitWithLegendAndSubtitle)
     const std::string svg = svgOf(threeMeters(), "Netzteil");
     std::string sWhy;
     EXPECT_TRUE(wellFormedXml(svg, sWhy)) << sWhy;
-    EXPECT_EQ(count(svg, "<g class=\"panel\">"), 2u);
-    EXPECT_EQ(count(svg, "<g class=\"series\""), 3u);
+    EXPECT_EQ(occurrences(svg, "<g class=\"panel\">"), 2u);
+    EXPECT_EQ(occurrences(svg, "<g class=\"series\""), 3u);
     for (const char* pText : {">COM3<", ">COM4<", ">COM5<", ">Netzteil<",
                               ">Start am 5.3.2024 um 09:05:07 Uhr<", " V<", " mA<",
                               ">Zeit seit Start [s]<"})
@@ -74,13 +67,13 @@ TEST(SvgChart, GapsAndOverloadsBreakTheLine)
     ASSERT_EQ(paths.size(), 3u);
     // Panel V first: COM3 in two pieces around its gap, COM5 whole; then
     // panel mA: COM4 in pieces between its overloads.
-    EXPECT_EQ(count(paths[0], "M"), 2u) << paths[0];
-    EXPECT_EQ(count(paths[1], "M"), 1u) << paths[1];
-    EXPECT_EQ(count(paths[2], "M"), 3u) << paths[2];
+    EXPECT_EQ(occurrences(paths[0], "M"), 2u) << paths[0];
+    EXPECT_EQ(occurrences(paths[1], "M"), 1u) << paths[1];
+    EXPECT_EQ(occurrences(paths[2], "M"), 3u) << paths[2];
     // An overload marker at the top and one at the bottom of the mA panel,
     // besides the two of the legend.
-    EXPECT_EQ(count(svg, "l-4 7h8z"), 2u);
-    EXPECT_EQ(count(svg, "l-4 -7h8z"), 2u);
+    EXPECT_EQ(occurrences(svg, "l-4 7h8z"), 2u);
+    EXPECT_EQ(occurrences(svg, "l-4 -7h8z"), 2u);
 }
 
 // A reading holds until the next line: the line goes across at the

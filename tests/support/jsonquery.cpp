@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "testfiles.h"
+#include "textparts.h"
 
 JsonQuery queryJson(const std::string& sFilter, const std::string& sInput)
 {
@@ -31,4 +34,16 @@ JsonQuery queryJson(const std::string& sFilter, const std::string& sInput)
 bool jsonQueryAvailable()
 {
     return std::system("jq --version > /dev/null 2>&1") == 0;
+}
+
+void expectJsonMeterLines(const std::string& sText, std::size_t nLines, const std::string& sMeters)
+{
+    // One result per line: each line is a whole document.
+    const JsonQuery q = queryJson(
+        "[.n, (.meters[] | [.port, .value, .unit, .current, .info, .overload])]", sText);
+    ASSERT_EQ(q.iStatus, 0) << q.sOut;
+    const std::vector<std::string> results = linesOf(q.sOut);
+    ASSERT_EQ(results.size(), nLines);
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i], "[" + std::to_string(i + 1) + "," + sMeters + "]");
 }

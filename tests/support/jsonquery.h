@@ -1,6 +1,7 @@
 #ifndef TALLYVOLT_TEST_JSONQUERY_H
 #define TALLYVOLT_TEST_JSONQUERY_H
 
+#include <cstddef>
 #include <string>
 
 // JSON read by a parser of its own, jq: the test sees what a program that
@@ -19,5 +20,12 @@ JsonQuery queryJson(const std::string& sFilter, const std::string& sInput);
 
 // Whether jq is there to be run; a test that needs it skips otherwise.
 bool jsonQueryAvailable();
+
+// The data lines of sText, nLines of them, as the parser reads them: line
+// i holds n = i and its meters, each [port, value, unit, current, info,
+// overload]; sMeters is their compact JSON, comma-separated. A fatal
+// failure when jq fails or gives another count of results.
+void expectJsonMeterLines(const std::string& sText, std::size_t nLines,
+                          const std::string& sMeters);
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "eintr.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -120,6 +122,15 @@ void PortDir::plainFile(int port)
     if (fd < 0)
         fail("create plain file");
     ::close(fd);
+}
+
+std::string PortDir::deviceOf(int port) const
+{
+    const std::string sLink = path() + "/com" + std::to_string(port);
+    char sTarget[256] = {};
+    if (::readlink(sLink.c_str(), sTarget, sizeof sTarget - 1) <= 0)
+        ADD_FAILURE() << "no link " << sLink;
+    return sTarget;
 }
 
 double monotonicMs()

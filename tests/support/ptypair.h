@@ -49,6 +49,8 @@ public:
     void link(int port, const std::string& target);
     // An entry that is a plain file, not a device.
     void plainFile(int port);
+    // Where the link of port leads; "" (and a failure) when there is none.
+    std::string deviceOf(int port) const;
 
 private:
     TempDir dir;
