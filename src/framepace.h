@@ -35,7 +35,7 @@ public:
     // between the last two ends seen, up to this many: an error of the
     // period shrinks with the frames it was learnt over, and so what it
     // adds up to between two checks stays small.
-    static constexpr long long MAX_CHECK_SPAN = 32;
+    static constexpr long long MAX_CHECK_SPAN = 64;
 
     struct Next {
         bool bWaitForByte; // wait on the port for its next byte

@@ -25,8 +25,11 @@ namespace {
 
 // Reads are made on a grid of this step, so that ports whose moments lie
 // close together are read in one wake-up; a frame is read at most this
-// much later than it could be.
-constexpr Micros GATHER_US = 2000;
+// much later than it could be. A wake-up by the timer costs as much as
+// some twenty reads of a port, so with 254 meters at the line's limit the
+// step is what keeps the reader's cost down: 1 ms took twice the CPU of
+// 3 ms, which added about a millisecond to a line's delay.
+constexpr Micros GATHER_US = 2500;
 constexpr Micros US_PER_MS = 1000;
 
 // The reader's own schedule needs finer steps than the millisecond clocks.
@@ -73,6 +76,8 @@ struct PortReaders::Impl {
     void run();
     Micros serve(Micros tNow, std::vector<Arrival>& arrivals);
     void read(Channel& channel, Micros tNow, bool bWoken, std::vector<Arrival>& arrivals);
+    // When this wake-up's reads took their bytes, on the loop's clock.
+    Millis tArrival = 0;
     void discardAll();
 
     FrameBoard& board;
@@ -124,6 +129,7 @@ void PortReaders::Impl::run()
 {
     std::vector<Arrival> arrivals;
     Micros tLastWake = microsNow();
+    tArrival = steady();
     for (auto& channel : channels)
         channel.tLastReopen = tLastWake;
     Micros tDeadline = serve(tLastWake, arrivals);
@@ -136,6 +142,7 @@ void PortReaders::Impl::run()
         if (bStop)
             return;
         const Micros tNow = microsNow();
+        tArrival = steady();
         const bool bStalled = tNow - std::max(tDeadline, tLastWake) > STALL_MS * US_PER_MS;
         tLastWake = tNow;
         arrivals.clear();
@@ -165,7 +172,6 @@ void PortReaders::Impl::read(Channel& channel, Micros tNow, bool bWoken,
         return;
     }
     int iCompleted = 0;
-    const Millis tArrival = steady();
     for (int i = 0; i < n; ++i) {
         if (channel.sync.push(bytes[i]) != FrameSync::COMPLETE)
             continue;
