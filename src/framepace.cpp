@@ -43,21 +43,26 @@ FramePace::Next FramePace::afterRead(Micros tNow, int iNew, int iCompleted, int 
     const bool bSeen = bWoken && iNew == 1;
     if (iCompleted > 0) {
         iFrames += iCompleted;
-        Micros tEnd;
-        if (bSeen && iCollected == 0) {
-            tEnd = tNow;
-            anchor(tEnd, iFrames - 1);
+        if (!bWoken && iCompleted > 1) {
+            // Frames come sooner than foretold: more than one whole since
+            // the read before.
+            losePace();
         } else {
-            // The frame was whole by the time it was read, as early as the
-            // bytes after it allow; a frame foretold ended no later than
-            // foretold, as far as this read can tell.
-            tEnd = tNow - bytesTime(iCollected);
-            if (tPredictedEnd != 0 && iCompleted == 1)
-                tEnd = std::min(tEnd, tPredictedEnd);
+            Micros tEnd = tNow;
+            if (bSeen && iCollected == 0) {
+                anchor(tEnd, iFrames - 1);
+            } else {
+                // The frame was whole by the time it was read, as early as
+                // the bytes after it allow; a frame foretold ended no later
+                // than foretold, as far as this read can tell.
+                tEnd = tNow - bytesTime(iCollected);
+                if (tPredictedEnd != 0)
+                    tEnd = std::min(tEnd, tPredictedEnd);
+            }
+            tPredictedEnd = tPeriod != 0 ? tEnd + tPeriod : 0;
+            if (iFrames - iAnchorFrame >= iCheckSpan)
+                bSeeEnd = true;
         }
-        tPredictedEnd = tPeriod != 0 ? tEnd + tPeriod : 0;
-        if (iFrames - iAnchorFrame >= iCheckSpan)
-            bSeeEnd = true;
     } else if (iCollected == 0) {
         // Nothing where a frame was due: the meter paused or changed its
         // pace. Its next first byte is waited for.
@@ -68,25 +73,25 @@ FramePace::Next FramePace::afterRead(Micros tNow, int iNew, int iCompleted, int 
     if (iCollected > 0) {
         const int iMissing = FRAME_SIZE - iCollected;
         if (bSeen) {
+            anchor(tNow + bytesTime(iMissing), iFrames);
             tPredictedEnd = tNow + bytesTime(iMissing);
-            anchor(tPredictedEnd, iFrames);
+            if (iMissing == 1)
+                return waitForByte;
             return {false, tPredictedEnd + MARGIN_US};
         }
         const bool bFits = tPredictedEnd != 0 && tPredictedEnd >= tNow + bytesTime(iMissing - 1);
         if (bFits && !bSeeEnd)
             return {false, tPredictedEnd + MARGIN_US};
         // The frame is later than foretold, or its end is to be seen: its
-        // last byte is waited for, once the bytes before it can be there.
-        if (iMissing == 1)
+        // last bytes are waited for, once the ones before them can be there.
+        if (iMissing <= 2)
             return waitForByte;
-        const Micros tBefore =
-            bFits ? tPredictedEnd - bytesTime(1) : tNow + bytesTime(iMissing - 1);
-        return {false, std::max(tNow + 1, tBefore - bytesTime(1) / 2)};
+        return {false, tNow + bytesTime(iMissing - 2)};
     }
 
     if (tPredictedEnd == 0)
         return waitForByte;
-    // Half a byte before the end the last byte is still on its way.
+    // Half a byte before its end the last byte is still on its way.
     const Micros tRead = bSeeEnd ? tPredictedEnd - bytesTime(1) / 2 : tPredictedEnd + MARGIN_US;
     if (tRead <= tNow) {
         // Late past the next frame's end, and none of it here: the pace

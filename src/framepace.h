@@ -18,7 +18,10 @@
 // does not fit (a frame not yet whole, nothing at all) makes the pace be
 // learnt anew; and every few frames one frame is read a little early on
 // purpose and its last byte waited for, so that an error of the period
-// cannot add up over a long run.
+// cannot add up over a long run. A meter that speeds up sends a frame or
+// two before they are foretold, which are read at most a period late; a
+// meter's pace comes from its oscillator, which changes it by a little
+// only slowly, and the checks follow that.
 //
 // Knows nothing of ports or clocks: the reader says what each read found.
 using Micros = long long;

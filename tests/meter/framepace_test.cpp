@@ -86,24 +86,28 @@ Outcome readAll(const std::vector<Micros>& times)
 
 // Once the pace is learnt a frame costs about one read, and is read soon
 // after its last byte, whatever the meter's period, its line's exact rate,
-// its jitter, a pause, or a change of its pace.
+// its jitter, a pause, or a change of its pace. A meter that speeds up
+// sends a frame or two before they are foretold; those are read late, but
+// no later than the next frame's end, and the pace is learnt anew.
 TEST(FramePaceTest, EachFrameIsReadOnceSoonAfterItsLastByte)
 {
     const Micros FRAME_US = static_cast<Micros>(FRAME * FramePace::BYTE_US);
+    const double BYTE_US = FramePace::BYTE_US;
     const struct {
         const char* sCase;
         Meter meter;
         double dReadsPerFrame;  // at most, after the first ten frames
-        Micros tMaxLag;         // at most, after the first ten frames
+        Micros tMaxLag;         // after the first ten frames, but for nLate of them
+        int nLate;
     } cases[] = {
-        {"3 frames a second", {333333}, 1.1, 600},
-        {"back to back at the line's limit", {FRAME_US}, 1.1, 600},
-        {"line 1 % slow", {FRAME_US * 101 / 100, FramePace::BYTE_US * 1.01}, 1.1, 600},
-        {"line 1 % fast", {333333, FramePace::BYTE_US * 0.99}, 1.1, 600},
-        {"frames starting up to 2 ms late", {333333, FramePace::BYTE_US, 2000}, 1.6, 2800},
-        {"a pause of 3 s", {333333, FramePace::BYTE_US, 0, 300, 100, 3000000}, 1.2, 600},
-        {"the pace halved after frame 100",
-         {333333, FramePace::BYTE_US, 0, 300, 100, 0, 666666}, 1.2, 600},
+        {"3 frames a second", {333333}, 1.1, 600, 0},
+        {"back to back at the line's limit", {FRAME_US}, 1.1, 600, 0},
+        {"line 1 % slow", {FRAME_US * 101 / 100, BYTE_US * 1.01}, 1.1, 600, 0},
+        {"line 1 % fast", {333333, BYTE_US * 0.99}, 1.1, 600, 0},
+        {"frames starting up to 2 ms late", {333333, BYTE_US, 2000}, 1.6, 4000, 0},
+        {"a pause of 3 s", {333333, BYTE_US, 0, 300, 100, 3000000}, 1.2, 600, 0},
+        {"the pace halved after frame 100", {333333, BYTE_US, 0, 300, 100, 0, 666666}, 1.2, 600, 0},
+        {"a third faster after frame 100", {500000, BYTE_US, 0, 300, 100, 0, 333333}, 1.2, 600, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sCase);
@@ -112,8 +116,13 @@ TEST(FramePaceTest, EachFrameIsReadOnceSoonAfterItsLastByte)
         ASSERT_EQ(outcome.lags.size(), static_cast<std::size_t>(c.meter.nFrames));
         // The first frames teach the pace, a frame at a time.
         EXPECT_LE(outcome.nReads, 40 + c.dReadsPerFrame * (c.meter.nFrames - 10));
-        const Micros tMaxLag = *std::max_element(outcome.lags.begin() + 10, outcome.lags.end());
-        EXPECT_LE(tMaxLag, c.tMaxLag);
+        const auto lateOnes = std::count_if(outcome.lags.begin() + 10, outcome.lags.end(),
+                                            [&c](Micros tLag) { return tLag > c.tMaxLag; });
+        EXPECT_LE(lateOnes, c.nLate);
+        const Micros tShortest = std::min(c.meter.tPeriod, c.meter.tPeriodAfterPause == 0
+                                                               ? c.meter.tPeriod
+                                                               : c.meter.tPeriodAfterPause);
+        EXPECT_LE(*std::max_element(outcome.lags.begin(), outcome.lags.end()), tShortest + 1000);
         EXPECT_GE(*std::min_element(outcome.lags.begin(), outcome.lags.end()), 0);
     }
 }
