@@ -9,9 +9,9 @@ Micros FramePace::bytesTime(int iBytes)
 }
 
 // Two ends seen some frames apart give the period; ends of one frame seen
-// twice give nothing new. An end that comes sooner after the one before
-// than a frame can take says that frames were spoilt or lost between the
-// two, so that the count of frames between them is wrong.
+// twice give nothing new. A period shorter than a frame takes cannot be:
+// the count of frames between the two ends was wrong (a foreign byte that
+// looked like a frame's), and the period is learnt anew.
 void FramePace::anchor(Micros tEnd, long long iFrame)
 {
     if (iAnchorFrame >= 0 && iFrame > iAnchorFrame) {

@@ -14,11 +14,12 @@
 // The pace is learnt from bytes whose arrival was seen as it happened: a
 // wait that ended with one new byte says when that byte came, and so when
 // its frame ends. Two such moments some frames apart give the period, the
-// more exactly the more frames lie between them. Whatever a read finds that
-// does not fit (a frame not yet whole, nothing at all) makes the pace be
-// learnt anew; and every few frames one frame is read a little early on
-// purpose and its last byte waited for, so that an error of the period
-// cannot add up over a long run. A meter that speeds up sends a frame or
+// more exactly the more frames lie between them. A read that finds a
+// frame not yet whole waits for its last bytes, which give its end anew;
+// one that finds nothing, or more than one frame, makes the pace be learnt
+// anew. And every few frames one frame is read a little early on purpose
+// and its last byte waited for, so that an error of the period cannot add
+// up over a long run. A meter that speeds up sends a frame or
 // two before they are foretold, which are read at most a period late; a
 // meter's pace comes from its oscillator, which changes it by a little
 // only slowly, and the checks follow that.
@@ -52,9 +53,6 @@ public:
     // The stream was broken off (bytes thrown away, the line opened anew):
     // nothing learnt of it holds.
     void reset() { *this = FramePace(); }
-
-    // The period learnt, 0 while it is not known.
-    Micros period() const { return tPeriod; }
 
 private:
     void anchor(Micros tEnd, long long iFrame);
