@@ -13,9 +13,12 @@
 // that has gone is opened anew once a second, so that an adapter plugged
 // in again under the same name is read again.
 //
-// How the ports are waited on is the system's: on Linux one thread waits
-// on all of them at once (poll), on Windows each port has a thread of its
-// own with an overlapped read that can be ended from outside.
+// How the ports are waited on is the system's. On Linux one thread serves
+// all of them: it waits on a port only until it knows the meter's pace,
+// then reads it when its next frame must be whole (FramePace), since a
+// terminal would wake it for every byte. On Windows each port has a
+// thread of its own with an overlapped read of the rest of a frame, which
+// the driver completes once, and which can be ended from outside.
 class PortReaders {
 public:
     // How long one wait lasts when nothing comes. A wait that comes back
