@@ -82,9 +82,9 @@ public:
 
     // Two readers, one interface: Windows reads each port in a thread of
     // its own (readAvailable, cancelWait, waitCancelled); Linux waits on all
-    // ports' systemHandle at once and takes with readQueued. On Linux no
-    // reader calls the first three, and the eventfd that cancelWait wakes
-    // is made only at the first wait.
+    // ports' systemHandle at once and takes with readQueued, which only
+    // Linux defines. On Linux no reader calls the first three, and the
+    // eventfd that cancelWait wakes is made only at the first wait.
     //
     // For a reader in a thread of its own, which takes bytes as they come:
     // waits at most iTimeoutMs until bytes have arrived and takes what has,

@@ -328,26 +328,6 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, in
     return static_cast<int>(dwBytesRead);
 }
 
-int ComPort::readQueued(unsigned char* pBuffer, int iSize)
-{
-    DWORD dwErrors = 0;
-    COMSTAT status = {};
-    DWORD dwBytesRead = 0;
-    if (hSerial == NO_HANDLE || !ClearCommError(handleOf(hSerial), &dwErrors, &status) ||
-        (status.cbInQue > 0 &&
-         !transfer(handleOf(hSerial), true, pBuffer,
-                   status.cbInQue < static_cast<DWORD>(iSize) ? status.cbInQue
-                                                              : static_cast<DWORD>(iSize),
-                   dwBytesRead))) {
-        iSystemError = static_cast<int>(GetLastError());
-        comerror = READBYTE_FAILED;
-        return 0;
-    }
-    iSystemError = 0;
-    comerror = NO_ERROR;
-    return static_cast<int>(dwBytesRead);
-}
-
 void ComPort::cancelWait()
 {
     bCancelled = true;

@@ -1,5 +1,6 @@
 #include "consoletext.h"
 
+#include "codepage.h"
 #include "consolebuf.h"
 
 #include <windows.h>
@@ -31,14 +32,9 @@ protected:
     {
         if (n <= 0)
             return 0;
-        // Code page 850 has one character per byte.
-        std::wstring sWide(static_cast<size_t>(n), L'\0');
-        int nWide = MultiByteToWideChar(850, 0, s, static_cast<int>(n), &sWide[0],
-                                        static_cast<int>(sWide.size()));
-        if (nWide <= 0)
-            return pTarget->sputn(s, n);  // no code page 850 here: the bytes
+        const std::wstring sWide = cp850ToWide(std::string(s, static_cast<size_t>(n)));
         const wchar_t* p = sWide.data();
-        DWORD dwLeft = static_cast<DWORD>(nWide);
+        DWORD dwLeft = static_cast<DWORD>(sWide.size());
         while (dwLeft > 0) {
             DWORD dwWritten = 0;
             if (!WriteConsoleW(hConsole, p, dwLeft, &dwWritten, nullptr) || dwWritten == 0)
@@ -91,10 +87,8 @@ std::string cp850ToUtf8(const std::string& text)
 {
     if (text.empty())
         return text;
-    int iSize = static_cast<int>(text.size());
-    int nWide = MultiByteToWideChar(850, 0, text.data(), iSize, nullptr, 0);
-    std::wstring sWide(static_cast<size_t>(nWide), L'\0');
-    MultiByteToWideChar(850, 0, text.data(), iSize, &sWide[0], nWide);
+    const std::wstring sWide = cp850ToWide(text);
+    const int nWide = static_cast<int>(sWide.size());
     int nUtf8 = WideCharToMultiByte(CP_UTF8, 0, sWide.data(), nWide, nullptr, 0, nullptr, nullptr);
     std::string sOut(static_cast<size_t>(nUtf8), '\0');
     WideCharToMultiByte(CP_UTF8, 0, sWide.data(), nWide, &sOut[0], nUtf8, nullptr, nullptr);

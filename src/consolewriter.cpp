@@ -126,10 +126,9 @@ void ConsoleWriter::write(const Item& item)
         return;
     }
     carriageReturn();
-    const std::string sShown = expandTabs(item.sText);
-    std::cout << coveringText(sShown, iDrawnWidth) << std::flush;
+    std::cout << inPlaceText(item.sText, iDrawnWidth) << std::flush;
     // Blanks behind the text stand for nothing the next line must cover.
-    iDrawnWidth = sShown.size();
+    iDrawnWidth = expandTabs(item.sText).size();
     bLineDrawn = true;
 }
 

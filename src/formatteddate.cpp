@@ -65,12 +65,7 @@ bool FormattedDate::setFormat(const char* pAnything)
 
 void FormattedDate::setDate(Milliseconds datetime)
 {
-    // Rounded down, so that the last millisecond before midnight is still
-    // the old day, also before 1970.
-    long long iSeconds = datetime.iValue / 1000;
-    if (datetime.iValue % 1000 < 0)
-        --iSeconds;
-    tDate = static_cast<time_t>(iSeconds);
+    tDate = static_cast<time_t>(datetime.wholeSeconds());
 }
 
 void FormattedDate::setActualDate()

@@ -9,11 +9,16 @@ FrameBoard::FrameBoard(std::size_t nChannels, std::function<void()> wake)
     wishes.channels.assign(nChannels, WakeWishes::ON_FRAME);
 }
 
-void FrameBoard::post(std::size_t iChannel, const unsigned char* frame, Millis tArrival)
+Arrival Arrival::of(std::size_t iChannel, const unsigned char* frame, Millis tArrival)
 {
     Arrival arrival{iChannel, tArrival, {}};
     std::memcpy(arrival.frame.data(), frame, arrival.frame.size());
-    post(std::vector<Arrival>{arrival});
+    return arrival;
+}
+
+void FrameBoard::post(std::size_t iChannel, const unsigned char* frame, Millis tArrival)
+{
+    post(std::vector<Arrival>{Arrival::of(iChannel, frame, tArrival)});
 }
 
 void FrameBoard::post(const std::vector<Arrival>& arrivals)

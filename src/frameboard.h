@@ -17,6 +17,8 @@ struct Arrival {
     std::size_t iChannel;
     Millis tArrival;
     std::array<unsigned char, FrameSync::FRAME_SIZE> frame;
+
+    static Arrival of(std::size_t iChannel, const unsigned char* frame, Millis tArrival);
 };
 
 // What the loop asks of the readers while it waits: whether every frame is

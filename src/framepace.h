@@ -25,13 +25,15 @@
 // only slowly, and the checks follow that.
 //
 // Knows nothing of ports or clocks: the reader says what each read found.
+#include "framesync.h"
+
 using Micros = long long;
 
 class FramePace {
 public:
     // At 2400 baud with a start and a stop bit a byte takes 1/240 s.
     static constexpr double BYTE_US = 1e6 / 240;
-    static constexpr int FRAME_SIZE = 14;
+    static constexpr int FRAME_SIZE = FrameSync::FRAME_SIZE;
     // How long after its predicted end a frame is read: what the wait for
     // a moment may come back early or late by, and a meter's jitter.
     static constexpr Micros MARGIN_US = 200;

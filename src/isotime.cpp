@@ -23,13 +23,8 @@ long offsetSeconds(const std::tm& tmLocal, const std::tm& tmUtc)
 
 std::string isoLocalTime(Milliseconds wallTime)
 {
-    long long iSeconds = wallTime.iValue / 1000;
-    int iMillis = static_cast<int>(wallTime.iValue % 1000);
-    if (iMillis < 0) {
-        --iSeconds;
-        iMillis += 1000;
-    }
-    const time_t t = static_cast<time_t>(iSeconds);
+    const int iMillis = wallTime.millisAfter();
+    const time_t t = static_cast<time_t>(wallTime.wholeSeconds());
     const std::tm tmLocal = timetext::localFields(t);
     std::tm tmUtc{};
     // Single-threaded, as for localtime.

@@ -15,13 +15,6 @@ void consoleInputEnd();
 // True when a key press is waiting, which it then takes out of the
 // console's input; returns at once. Without a console no key ever arrives.
 bool keyPressed();
-// What a wait for a key may wait on: the console's file descriptor while
-// a key can end the run (Linux: /dev/tty, with the run in the foreground),
-// else -1. Asked anew before every wait: in the background a key waiting
-// there is the shell's and would wake the wait for ever. A run brought to
-// the foreground is noticed by keyPressed(), which must therefore be
-// called at least every few tenths of a second. Always -1 on Windows.
-int consoleInputFd();
 // Drops the keys typed so far: only a key pressed once the run is
 // announced may end it.
 void consoleInputDiscard();

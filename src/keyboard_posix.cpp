@@ -149,6 +149,16 @@ void installHandlers()
     bHandlers = true;
 }
 
+// What a wait for a key may wait on: the console while a key can end the
+// run (/dev/tty, with the run in the foreground), else -1. Asked anew
+// before every wait: in the background a key waiting there is the shell's
+// and would wake the wait for ever. A run brought to the foreground is
+// noticed by keyPressed().
+int consoleInputFd()
+{
+    return bForeground ? iTty : -1;
+}
+
 }  // namespace
 
 void consoleInputBegin()
@@ -248,11 +258,6 @@ void wakeInputWait()
     // A full pipe wakes the waiter just as well.
     (void)!::write(iFd, &c, 1);
     errno = iErrno;
-}
-
-int consoleInputFd()
-{
-    return bForeground ? iTty : -1;
 }
 
 void consoleInputDiscard()

@@ -231,9 +231,3 @@ void endBySignal(int)
     // program.
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
-
-int consoleInputFd()
-{
-    // The console's input is a handle, not a descriptor; the loop polls it.
-    return -1;
-}

@@ -1,4 +1,5 @@
 #include "logfile.h"
+#include "codepage.h"
 #include "systemerror.h"
 
 #include <windows.h>
@@ -9,16 +10,6 @@ namespace {
 
 // The name as the user typed it: the console's code page 850, whatever
 // code page the system's narrow file functions would read it in.
-std::wstring wideName(const std::string& sName)
-{
-    const int iSize = static_cast<int>(sName.size());
-    const int nWide = MultiByteToWideChar(850, 0, sName.data(), iSize, nullptr, 0);
-    std::wstring sWide(static_cast<std::size_t>(nWide), L'\0');
-    if (nWide > 0)
-        MultiByteToWideChar(850, 0, sName.data(), iSize, &sWide[0], nWide);
-    return sWide;
-}
-
 HANDLE handleOf(std::intptr_t hFile)
 {
     return reinterpret_cast<HANDLE>(hFile);
@@ -30,7 +21,7 @@ std::intptr_t LogFile::openFile(const std::string& sName, int& iSystemError)
 {
     // Others may read the log, truncate it (a rotation) and rename or
     // delete it while it is open.
-    const HANDLE hOpened = CreateFileW(wideName(sName).c_str(), GENERIC_WRITE,
+    const HANDLE hOpened = CreateFileW(cp850ToWide(sName).c_str(), GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hOpened == INVALID_HANDLE_VALUE) {
@@ -51,7 +42,7 @@ std::string LogFile::refusalReason(const std::string& sName, int iSystemError)
     case ERROR_LOCK_VIOLATION:
         return "Die Datei wird von einem anderen Programm benutzt.";
     case ERROR_ACCESS_DENIED: {
-        const DWORD dwAttributes = GetFileAttributesW(wideName(sName).c_str());
+        const DWORD dwAttributes = GetFileAttributesW(cp850ToWide(sName).c_str());
         if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
             return "Das ist ein Ordner.";
         return "Keine Schreibberechtigung.";

@@ -115,12 +115,12 @@ WakeWishes MeasureLoop::wishes() const
     wishes.bEveryFrame = settings.intervall <= 0;
     for (const MeterChannel& channel : channels) {
         WakeWishes::Wake wake = WakeWishes::ON_FRAME;
-        if (channel.bStale || channel.bSilent)
-            wake = WakeWishes::ON_FRAME;
-        else if (!wishes.bEveryFrame)
-            wake = bGridStarted ? WakeWishes::NOT : WakeWishes::ON_FRAME;
-        else if (!settings.bChangeOnly && !channel.bFresh)
-            wake = WakeWishes::WITH_ALL;
+        if (!channel.bStale && !channel.bSilent) {
+            if (!wishes.bEveryFrame && bGridStarted)
+                wake = WakeWishes::NOT;
+            else if (wishes.bEveryFrame && !settings.bChangeOnly && !channel.bFresh)
+                wake = WakeWishes::WITH_ALL;
+        }
         wishes.channels.push_back(wake);
     }
     return wishes;
@@ -280,14 +280,19 @@ void MeasureLoop::noteSilence(Millis tNow, LineWriter& writer)
 
 bool MeasureLoop::limitReached(Millis tNow) const
 {
-    return (settings.iDurationMs > 0 && tNow - tStart >= settings.iDurationMs) ||
-           (settings.iCount > 0 && nLinesWritten >= settings.iCount);
+    return (settings.iDurationMs > 0 && tNow - tStart >= settings.iDurationMs) || countReached();
+}
+
+bool MeasureLoop::countReached() const
+{
+    return settings.iCount > 0 && nLinesWritten >= settings.iCount;
 }
 
 void MeasureLoop::writeLine(Millis tLine, LineWriter& writer)
 {
-    // Lines due after the last one counted wait for no one.
-    if (settings.iCount > 0 && nLinesWritten >= settings.iCount)
+    // Lines due after the last one counted (a pass may catch up several
+    // places of the grid) wait for no one.
+    if (countReached())
         return;
     // The wall clock's time of the line's moment, read now: a clock set
     // during the run shows in #t and #d, and nowhere else.

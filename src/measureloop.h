@@ -102,6 +102,7 @@ private:
     // The run ends by itself: --duration has run out, or --count lines are
     // written.
     bool limitReached(Millis tNow) const;
+    bool countReached() const;
     static Reading readingOf(const Dt9062& meter);
 
     const RunSettings& settings;

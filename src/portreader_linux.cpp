@@ -48,6 +48,21 @@ struct Channel {
     Micros tNextRead = 0;    // left out of the wait until then; 0: waited on
     Micros tLastReopen = 0;
     bool bGone = false;      // its line has gone: opened anew once a second
+
+    // The stream is broken off: what was learnt of it holds no more.
+    void restart()
+    {
+        sync.reset();
+        pace.reset();
+        tNextRead = 0;
+    }
+};
+
+// A wake-up's moment: on the reader's own clock for its schedule, and on
+// the loop's for the frames it reads.
+struct Moment {
+    Micros tNow;
+    Millis tArrival;
 };
 
 }  // namespace
@@ -74,10 +89,9 @@ struct PortReaders::Impl {
     }
 
     void run();
-    Micros serve(Micros tNow, std::vector<Arrival>& arrivals);
-    void read(Channel& channel, Micros tNow, bool bWoken, std::vector<Arrival>& arrivals);
-    // When this wake-up's reads took their bytes, on the loop's clock.
-    Millis tArrival = 0;
+    Moment now() const { return {microsNow(), steady()}; }
+    Micros serve(Moment now, std::vector<Arrival>& arrivals);
+    void read(Channel& channel, Moment now, bool bWoken, std::vector<Arrival>& arrivals);
     void discardAll();
 
     FrameBoard& board;
@@ -96,8 +110,9 @@ struct PortReaders::Impl {
 // earliest read of a port left out of it, put on the grid, or a gone line's
 // next try, at the latest WAIT_MS from now. One pass, since with hundreds of
 // ports each wake-up's own cost counts.
-Micros PortReaders::Impl::serve(Micros tNow, std::vector<Arrival>& arrivals)
+Micros PortReaders::Impl::serve(Moment now, std::vector<Arrival>& arrivals)
 {
+    const Micros tNow = now.tNow;
     Micros tDeadline = tNow + WAIT_MS * US_PER_MS;
     pfds.assign(1, pollfd{iCancel, POLLIN, 0});
     polled.clear();
@@ -107,10 +122,9 @@ Micros PortReaders::Impl::serve(Micros tNow, std::vector<Arrival>& arrivals)
             channel.tLastReopen = tNow;
             reopenMeterPort(*channel.pPort);
             channel.bGone = channel.pPort->systemHandle() < 0;
-            channel.sync.reset();
-            channel.pace.reset();
+            channel.restart();
         } else if (channel.tNextRead != 0 && channel.tNextRead <= tNow) {
-            read(channel, tNow, false, arrivals);
+            read(channel, now, false, arrivals);
         }
         if (channel.bGone) {
             tDeadline = std::min(tDeadline, channel.tLastReopen + 1000 * US_PER_MS);
@@ -129,10 +143,9 @@ void PortReaders::Impl::run()
 {
     std::vector<Arrival> arrivals;
     Micros tLastWake = microsNow();
-    tArrival = steady();
     for (auto& channel : channels)
         channel.tLastReopen = tLastWake;
-    Micros tDeadline = serve(tLastWake, arrivals);
+    Micros tDeadline = serve(now(), arrivals);
     while (!bStop) {
         const Micros tWait = std::max<Micros>(tDeadline - microsNow(), 0);
         const timespec timeout{static_cast<time_t>(tWait / 1000000),
@@ -141,24 +154,24 @@ void PortReaders::Impl::run()
         ::ppoll(pfds.data(), pfds.size(), &timeout, nullptr);
         if (bStop)
             return;
-        const Micros tNow = microsNow();
-        tArrival = steady();
-        const bool bStalled = tNow - std::max(tDeadline, tLastWake) > STALL_MS * US_PER_MS;
-        tLastWake = tNow;
+        const Moment woken = now();
+        const bool bStalled =
+            woken.tNow - std::max(tDeadline, tLastWake) > STALL_MS * US_PER_MS;
+        tLastWake = woken.tNow;
         arrivals.clear();
         if (bStalled) {
             discardAll();
         } else {
             for (std::size_t i = 0; i < polled.size(); ++i)
                 if (pfds[i + 1].revents != 0)
-                    read(*polled[i], tNow, true, arrivals);
+                    read(*polled[i], woken, true, arrivals);
         }
-        tDeadline = serve(tNow, arrivals);
+        tDeadline = serve(woken, arrivals);
         board.post(arrivals);
     }
 }
 
-void PortReaders::Impl::read(Channel& channel, Micros tNow, bool bWoken,
+void PortReaders::Impl::read(Channel& channel, Moment now, bool bWoken,
                              std::vector<Arrival>& arrivals)
 {
     unsigned char bytes[ComPort::RECEIVE_SIZE];
@@ -166,23 +179,19 @@ void PortReaders::Impl::read(Channel& channel, Micros tNow, bool bWoken,
     channel.tNextRead = 0;
     if (n == 0 && channel.pPort->getComError() == ComPort::READBYTE_FAILED) {
         channel.bGone = true;
-        channel.tLastReopen = tNow;
-        channel.sync.reset();
-        channel.pace.reset();
+        channel.tLastReopen = now.tNow;
+        channel.restart();
         return;
     }
     int iCompleted = 0;
     for (int i = 0; i < n; ++i) {
         if (channel.sync.push(bytes[i]) != FrameSync::COMPLETE)
             continue;
-        Arrival arrival{channel.iChannel, tArrival, {}};
-        std::copy(channel.sync.frame(), channel.sync.frame() + FrameSync::FRAME_SIZE,
-                  arrival.frame.begin());
-        arrivals.push_back(arrival);
+        arrivals.push_back(Arrival::of(channel.iChannel, channel.sync.frame(), now.tArrival));
         ++iCompleted;
     }
     const FramePace::Next next =
-        channel.pace.afterRead(tNow, n, iCompleted, channel.sync.collected(), bWoken);
+        channel.pace.afterRead(now.tNow, n, iCompleted, channel.sync.collected(), bWoken);
     if (!next.bWaitForByte)
         channel.tNextRead = next.tRead;
 }
@@ -192,9 +201,7 @@ void PortReaders::Impl::read(Channel& channel, Micros tNow, bool bWoken,
 void PortReaders::Impl::discardAll()
 {
     for (Channel& channel : channels) {
-        channel.sync.reset();
-        channel.pace.reset();
-        channel.tNextRead = 0;
+        channel.restart();
         if (!channel.bGone)
             channel.pPort->discardInput();
     }

@@ -72,13 +72,13 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
         settings.bComArg = true;
         settings.iComport = portNumber(sWord);
         std::string sReason;
-        if (namedAlready(settings.iComport, meters)) {
-            // This run holds the port itself: "in use by another program"
-            // would send the user looking for a culprit that is not there.
-            throw AppTextError(sWord + " existiert nicht.\nCOM" +
-                               std::to_string(settings.iComport) + " wurde schon genannt.");
-        }
-        if (!testComPort(settings.iComport, sReason)) {
+        // This run holds a port named twice itself: "in use by another
+        // program" would send the user looking for a culprit that is not
+        // there.
+        const bool bNamedAlready = namedAlready(settings.iComport, meters);
+        if (bNamedAlready)
+            sReason = "COM" + std::to_string(settings.iComport) + " wurde schon genannt.";
+        if (bNamedAlready || !testComPort(settings.iComport, sReason)) {
             // The reason goes on a line of its own below the usual text.
             throw AppTextError(sWord + " existiert nicht." +
                                (sReason.empty() ? "" : "\n" + sReason));

@@ -17,6 +17,7 @@
 
 #include "consoletext.h"
 #include "e2efixture.h"
+#include "textparts.h"
 
 namespace {
 
@@ -54,11 +55,6 @@ std::string expandTabs(const std::string& sLine)
         else
             sShown += c;
     return sShown;
-}
-
-int countLines(const std::string& text)
-{
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b)

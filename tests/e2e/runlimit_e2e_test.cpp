@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "e2efixture.h"
+#include "textparts.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ std::string numberLines(int iFirst, int iLast)
     for (int n = iFirst; n <= iLast; ++n)
         s += std::to_string(n) + "\n";
     return s;
-}
-
-int countLines(const std::string& text)
-{
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // Ended as a key ends it: status 0, the log complete, the terminal as it

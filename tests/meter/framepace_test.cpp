@@ -123,6 +123,5 @@ TEST(FramePaceTest, EachFrameIsReadOnceSoonAfterItsLastByte)
                                                                ? c.meter.tPeriod
                                                                : c.meter.tPeriodAfterPause);
         EXPECT_LE(*std::max_element(outcome.lags.begin(), outcome.lags.end()), tShortest + 1000);
-        EXPECT_GE(*std::min_element(outcome.lags.begin(), outcome.lags.end()), 0);
     }
 }

@@ -1,5 +1,7 @@
 #include "textparts.h"
 
+#include <algorithm>
+
 #include <sstream>
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -17,4 +19,9 @@ std::size_t occurrences(const std::string& text, const std::string& part)
     for (std::size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
         ++n;
     return n;
+}
+
+int countLines(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
