@@ -1,42 +1,43 @@
 #ifndef TALLYVOLT_FRAMESYNC_H
 #define TALLYVOLT_FRAMESYNC_H
 
-// Finds the meter's 14-byte frames in a stream of bytes, whatever comes
-// between them. Byte n of a frame (counted from 1) carries n in its high
-// nibble, so a frame starts at a byte 0x10..0x1F and every byte after it
-// must carry the next number; a lost, doubled or foreign byte spoils the
-// frame. Knows nothing of ports or time: the bytes are pushed in as they
-// arrive, from a port or from memory.
+#include "protocol.h"
+
+// Finds one protocol's frames in a stream of bytes, whatever comes between
+// them. The bytes collected so far must always be able to begin a frame
+// (the row's fits): a byte that makes them unable drops bytes from the
+// front until they can again. A window of the frame's size is a frame when
+// the row's valid says so; otherwise its first byte is dropped and the
+// search goes on, so a frame that begins inside a spoilt one is still
+// found. The frames found are the earliest-ending valid windows that do
+// not overlap the frame before. Knows nothing of ports or time: the bytes
+// are pushed in as they arrive, from a port or from memory.
 class FrameSync {
 public:
-    static constexpr int FRAME_SIZE = 14;
-    // A line that chatters without any frame start would be searched for
-    // ever; after this many dropped bytes push() says so once.
-    static constexpr int MAX_DROPPED = 64;
+    explicit FrameSync(const Protocol& protocol) : pProtocol(&protocol) {}
 
     enum Step {
-        SEARCHING,  // no frame start yet; the byte was dropped
-        COLLECTING, // the byte belongs to the frame being collected
-        COMPLETE,   // the byte ended a whole frame, now in frame()
-        SPOILT,     // the byte broke the frame off
-        GAVE_UP,    // MAX_DROPPED bytes in a row without a frame start
+        SEARCHING,   // nothing kept: the byte and any before it were dropped
+        COLLECTING,  // bytes of a frame begun are kept
+        COMPLETE,    // the byte ended a whole frame, now in frame()
     };
 
     Step push(unsigned char byte);
     // The last whole frame; valid after COMPLETE until the next push.
     const unsigned char* frame() const { return bytes; }
-    // The bytes of the attempt so far, and how many.
+    // The bytes of a frame begun after the last whole one.
     int collected() const { return iCollected; }
     // Forgets a frame half collected: the bytes after a gap in the stream
     // do not continue it.
-    void reset();
-
-    static bool inPlace(unsigned char byte, int iPosition) { return (byte >> 4) == iPosition; }
+    void reset() { iCollected = 0; }
+    const Protocol& protocol() const { return *pProtocol; }
 
 private:
-    unsigned char bytes[FRAME_SIZE] = {};
+    void dropFront();
+
+    const Protocol* pProtocol;
+    unsigned char bytes[Protocol::MAX_FRAME_SIZE] = {};
     int iCollected = 0;
-    int iDropped = 0;
 };
 
 #endif

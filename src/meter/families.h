@@ -1,0 +1,16 @@
+#ifndef TALLYVOLT_FAMILIES_H
+#define TALLYVOLT_FAMILIES_H
+
+#include "reading.h"
+
+// The functions of each chip family's file, as protocols.cpp puts them in
+// its rows: fits (can these bytes begin a frame), valid (is this a whole
+// frame), parse (the frame as a reading).
+
+// DT9062: the display's LCD segments.
+constexpr int DT9062_FRAME_SIZE = 14;
+bool dt9062Fits(const unsigned char* bytes, int iCount);
+bool dt9062Valid(const unsigned char* frame);
+void dt9062Parse(const unsigned char* frame, int iVariant, Reading& reading);
+
+#endif

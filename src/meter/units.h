@@ -1,0 +1,51 @@
+#ifndef TALLYVOLT_UNITS_H
+#define TALLYVOLT_UNITS_H
+
+#include "reading.h"
+
+// The words every protocol writes into a Reading, so that a meter's
+// columns read the same whatever chip it has.
+namespace units {
+
+constexpr const char* NANO = "n";
+constexpr const char* MICRO = "my";
+constexpr const char* MILLI = "m";
+constexpr const char* KILO = "k";
+constexpr const char* MEGA = "M";
+
+constexpr const char* VOLT = "V";
+constexpr const char* AMPERE = "A";
+constexpr const char* OHM = "Ohm";
+constexpr const char* FARAD = "F";
+constexpr const char* HERTZ = "Hz";
+constexpr const char* PERCENT = "%";
+constexpr const char* HFE = "HFE";
+constexpr const char* CELSIUS = "\xF8" "C";
+constexpr const char* FAHRENHEIT = "\xF8" "F";
+
+constexpr const char* DC = "DC";
+constexpr const char* AC = "AC";
+
+// Annunciators.
+constexpr const char* AUTO = "Auto";
+constexpr const char* HOLD = "hold";
+constexpr const char* REL = "Diff";
+constexpr const char* MAX = "Max";
+constexpr const char* MIN = "Min";
+constexpr const char* BEEP = "Ton";
+constexpr const char* DIODE = "Diode";
+constexpr const char* BATT = "Batt";
+constexpr const char* APO = "APO";
+constexpr const char* RS232 = "RS232";
+
+// Sets the unit to prefix and unit ("" for none), cut to fit.
+void setUnit(Reading& reading, const char* pPrefix, const char* pUnit);
+// Adds one annunciator word behind those already there, if it fits.
+void addInfo(Reading& reading, const char* pWord);
+// 1e-9 for "n" ... 1e6 for "M": the factor of the unit's first letters;
+// 1 for a unit without a prefix.
+double prefixFactor(const char* pUnit);
+
+}  // namespace units
+
+#endif
