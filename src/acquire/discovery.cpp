@@ -6,13 +6,13 @@
 
 #include "clocks.h"
 #include "keyboard.h"
+#include "probe.h"
 #include "statusline.h"
 
 namespace {
 
 constexpr int FIRST_PORT = 1;
 constexpr int LAST_PORT = 254;
-constexpr Millis WAITING_TIME_MS = 2000;
 
 }  // namespace
 
@@ -66,19 +66,6 @@ void searchComPorts(std::list<unsigned>& portlist, std::vector<RefusedPort>& ref
     }
 }
 
-namespace {
-
-bool openMeterPort(ComPort& com, int i)
-{
-    if (!com.open(i))
-        return false;
-    // A port that refuses the settings simply delivers no frame.
-    com.init(2400, 8, 0, 0);
-    return true;
-}
-
-}  // namespace
-
 std::string refusedPortsText(const std::vector<RefusedPort>& refused)
 {
     // Reasons in the order of their first port. A user outside the group
@@ -115,48 +102,48 @@ std::string refusedPortsText(const std::vector<RefusedPort>& refused)
     return sText;
 }
 
-Dt9062* getDt9062Ptr(int i, Dt9062Set& found, bool bSpinner)
+bool openMeterPort(ComPort& com, int i, const SerialLine& line)
 {
-    // Counted from before the open: setting up the port is part of the wait.
-    // On the steady clock, so that a clock set during a probe changes nothing.
-    const Millis tTimeout = steadyClock() + WAITING_TIME_MS;
-
-    auto pComPort = std::make_unique<ComPort>();
-    if (!openMeterPort(*pComPort, i))
-        return nullptr;
-
-    auto pDt9062 = std::make_unique<Dt9062>();
-    pDt9062->connect(*pComPort);
-    for (;;) {
-        time(nullptr, bSpinner && statusLineDrawn());  // the spinner turns once per attempt
-        // Ctrl+C must not wait for the rest of the probe: an attempt on a
-        // silent line takes one read time-out.
-        if (steadyClock() >= tTimeout || stopSignal() != 0)
-            break;
-        if (pDt9062->measure())
-            return found.add(std::move(pDt9062), std::move(pComPort));
-    }
-    pComPort->close();
-    return nullptr;
+    if (!com.open(i))
+        return false;
+    com.init(line);
+    return true;
 }
 
-void reconnectDt9062(Dt9062& meter)
-{
-    if (ComPort* pComPort = meter.comport())
-        reopenMeterPort(*pComPort);
-}
-
-void reopenMeterPort(ComPort& com)
+void reopenMeterPort(ComPort& com, const SerialLine& line)
 {
     if (com.isOpen() && com.getComError() != ComPort::READBYTE_FAILED)
         return;
     const int iPort = com.getPort();
     com.close();
-    openMeterPort(com, iPort);
+    openMeterPort(com, iPort, line);
 }
 
-void searchDt9062(Dt9062Set& found, bool bSpinner)
+void findMetersOn(const std::vector<int>& ports, const std::vector<MeterKind>& kinds,
+                  MeterSet& found, bool bSpinner)
 {
-    for (int i = FIRST_PORT; i <= LAST_PORT && stopSignal() == 0; ++i)
-        getDt9062Ptr(i, found, bSpinner);
+    std::vector<std::unique_ptr<ComPort>> opened;
+    for (int iPort : ports) {
+        auto pComPort = std::make_unique<ComPort>();
+        if (pComPort->open(iPort))
+            opened.push_back(std::move(pComPort));
+    }
+    std::vector<ComPort*> probed;
+    for (const auto& pComPort : opened)
+        probed.push_back(pComPort.get());
+    const bool bVisible = bSpinner && statusLineDrawn();
+    const std::vector<ProbeFind> finds = probePorts(probed, kinds, [bVisible] {
+        if (bVisible)
+            turnSpinner();
+    });
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        if (!finds[i].bFound) {
+            opened[i]->close();
+            continue;
+        }
+        auto pMeter = std::make_unique<Meter>(finds[i].kind);
+        pMeter->connect(*opened[i]);
+        pMeter->setReading(finds[i].reading);
+        found.add(std::move(pMeter), std::move(opened[i]));
+    }
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "comport.h"
-#include "dt9062.h"
-#include "dt9062set.h"
+#include "meterset.h"
+#include "protocol.h"
 
 // True when port i can be opened now; it is closed again.
 bool testComPort(int i);
@@ -34,20 +34,19 @@ void searchComPorts(std::list<unsigned>& portlist, std::vector<RefusedPort>& ref
 // out, ascending, a run of three or more as "COM1 bis COM32", then ": "
 // and the reason. Empty when no port was refused.
 std::string refusedPortsText(const std::vector<RefusedPort>& refused);
-// A new meter on port i that has captured one frame within the 2-second
-// waiting time, handed with its open port to found, which lists it at its
-// end; or null, with nothing of the attempt left open. bSpinner: the
-// spinner turns while it waits.
-Dt9062* getDt9062Ptr(int i, Dt9062Set& found, bool bSpinner = true);
-// After the meter's line has hung up (an adapter pulled) or its port could
-// not be had again: closes the port and opens it anew with the meter's line
-// settings, so that the meter is used again once its adapter is back under
-// the same name. Does nothing while the line is up.
-void reconnectDt9062(Dt9062& meter);
-// The same for a port by itself.
-void reopenMeterPort(ComPort& com);
-// A meter for every port 1..254 on which one was found, ascending, added
-// to found.
-void searchDt9062(Dt9062Set& found, bool bSpinner = true);
+// Meters on the ports, probed all at the same time for the kinds (see
+// probePorts), each found one handed with its open port to found, in the
+// ports' order; a port without a meter is closed again. bSpinner: the
+// spinner turns while the probe waits.
+void findMetersOn(const std::vector<int>& ports, const std::vector<MeterKind>& kinds,
+                  MeterSet& found, bool bSpinner = true);
+// Opens port i and sets it to the line; a line the port refuses is kept
+// all the same (see probePorts). False when the port cannot be had.
+bool openMeterPort(ComPort& com, int i, const SerialLine& line);
+// After a meter's line has hung up (an adapter pulled) or its port could
+// not be had again: closes the port and opens it anew with the line, so
+// that the meter is used again once its adapter is back under the same
+// name. Does nothing while the line is up.
+void reopenMeterPort(ComPort& com, const SerialLine& line);
 
 #endif

@@ -1,7 +1,6 @@
 #include "frameboard.h"
 
 #include <algorithm>
-#include <cstring>
 
 FrameBoard::FrameBoard(std::size_t nChannels, std::function<void()> wake)
     : waiting(nChannels), wake(std::move(wake))
@@ -9,16 +8,9 @@ FrameBoard::FrameBoard(std::size_t nChannels, std::function<void()> wake)
     wishes.channels.assign(nChannels, WakeWishes::ON_FRAME);
 }
 
-Arrival Arrival::of(std::size_t iChannel, const unsigned char* frame, Millis tArrival)
+void FrameBoard::post(const Arrival& arrival)
 {
-    Arrival arrival{iChannel, tArrival, {}};
-    std::memcpy(arrival.frame.data(), frame, arrival.frame.size());
-    return arrival;
-}
-
-void FrameBoard::post(std::size_t iChannel, const unsigned char* frame, Millis tArrival)
-{
-    post(std::vector<Arrival>{Arrival::of(iChannel, frame, tArrival)});
+    post(std::vector<Arrival>{arrival});
 }
 
 void FrameBoard::post(const std::vector<Arrival>& arrivals)

@@ -1,7 +1,6 @@
 #ifndef TALLYVOLT_FRAMEBOARD_H
 #define TALLYVOLT_FRAMEBOARD_H
 
-#include <array>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -9,16 +8,16 @@
 #include <vector>
 
 #include "clocks.h"
-#include "framesync.h"
+#include "protocol.h"
+#include "reading.h"
 
-// One whole frame as a port's reader found it, and when its last byte came
-// in, on the steady clock.
+// One whole frame as a port's reader found it, decoded, with the kind of
+// meter that sent it and when its last byte came in, on the steady clock.
 struct Arrival {
     std::size_t iChannel;
     Millis tArrival;
-    std::array<unsigned char, FrameSync::FRAME_SIZE> frame;
-
-    static Arrival of(std::size_t iChannel, const unsigned char* frame, Millis tArrival);
+    Reading reading;
+    MeterKind kind;
 };
 
 // What the loop asks of the readers while it waits: whether every frame is
@@ -51,7 +50,7 @@ public:
     FrameBoard(std::size_t nChannels, std::function<void()> wake);
 
     // Reader side.
-    void post(std::size_t iChannel, const unsigned char* frame, Millis tArrival);
+    void post(const Arrival& arrival);
     // Several at once, with one wake at most.
     void post(const std::vector<Arrival>& arrivals);
 

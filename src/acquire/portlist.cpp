@@ -1,21 +1,19 @@
 #include "portlist.h"
 
 #include <algorithm>
-#include <chrono>
 #include <iostream>
 #include <memory>
 
 #include "apperror.h"
 #include "commandline.h"
 #include "discovery.h"
-#include "dt9062set.h"
+#include "probe.h"
 #include "options.h"
 
 namespace {
 
 constexpr int FIRST_PORT = 1;
 constexpr int LAST_PORT = 254;
-constexpr std::chrono::seconds WAITING_TIME(2);
 
 struct Candidate {
     int iPort;
@@ -41,35 +39,15 @@ std::vector<Candidate> candidates(const std::vector<std::string>& portWords)
     return result;
 }
 
-// Reads every meter in turn until each has sent a frame or the time is up:
-// a port's bytes wait in the system meanwhile, so no one waits for another.
-void awaitFrames(Dt9062List& meters, std::vector<PortState*>& states)
-{
-    const auto tEnd = std::chrono::steady_clock::now() + WAITING_TIME;
-    std::vector<std::size_t> pending;
-    for (std::size_t i = 0; i < states.size(); ++i)
-        pending.push_back(i);
-    std::vector<Dt9062*> meterAt(meters.begin(), meters.end());
-    while (!pending.empty() && std::chrono::steady_clock::now() < tEnd) {
-        for (auto it = pending.begin(); it != pending.end();) {
-            if (meterAt[*it]->measure()) {
-                states[*it]->kind = PortState::METER;
-                it = pending.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-}
-
 }  // namespace
 
-std::vector<PortState> surveyPorts(const std::vector<std::string>& portWords)
+std::vector<PortState> surveyPorts(const std::vector<std::string>& portWords,
+                                   const std::vector<MeterKind>& kinds)
 {
     const bool bNamed = !portWords.empty();
     std::vector<PortState> states;
     // Every port that opens stays open until all are probed.
-    Dt9062Set opened;
+    std::vector<std::unique_ptr<ComPort>> opened;
     std::vector<std::size_t> openedAt;
     for (const Candidate& candidate : candidates(portWords)) {
         PortState state;
@@ -77,11 +55,7 @@ std::vector<PortState> surveyPorts(const std::vector<std::string>& portWords)
         auto pComPort = std::make_unique<ComPort>();
         if (pComPort->open(candidate.iPort)) {
             state.kind = PortState::SILENT;
-            // A port that refuses the settings simply delivers no frame.
-            pComPort->init(2400, 8, 0, 0);
-            auto pDt9062 = std::make_unique<Dt9062>();
-            pDt9062->connect(*pComPort);
-            opened.add(std::move(pDt9062), std::move(pComPort));
+            opened.push_back(std::move(pComPort));
             openedAt.push_back(states.size());
         } else if (pComPort->getComError() == ComPort::OPEN_FAILED) {
             state.kind = PortState::REFUSED;
@@ -93,10 +67,17 @@ std::vector<PortState> surveyPorts(const std::vector<std::string>& portWords)
             state.sDevice = portDevice(candidate.iPort);
         states.push_back(state);
     }
-    std::vector<PortState*> openStates;
-    for (std::size_t i : openedAt)
-        openStates.push_back(&states[i]);
-    awaitFrames(opened.list(), openStates);
+    std::vector<ComPort*> probed;
+    for (const auto& pComPort : opened)
+        probed.push_back(pComPort.get());
+    const std::vector<ProbeFind> finds = probePorts(probed, kinds, [] {});
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        if (finds[i].bFound) {
+            states[openedAt[i]].kind = PortState::METER;
+            states[openedAt[i]].sKind = finds[i].kind.shown();
+        }
+        opened[i]->close();
+    }
     return states;
 }
 
@@ -126,14 +107,14 @@ std::string portListText(const std::vector<PortState>& states)
         case PortState::ABSENT: sState = "existiert nicht."; break;
         case PortState::REFUSED: sState = state.sReason; break;
         case PortState::SILENT: sState = "frei, keine Messdaten"; break;
-        case PortState::METER: sState = "frei, DT-9062 sendet"; break;
+        case PortState::METER: sState = "frei, " + state.sKind + " sendet"; break;
         }
         sText += row(state.sName, state.sDevice, sState);
     }
     return sText;
 }
 
-void writePortList(const std::vector<std::string>& portWords)
+void writePortList(const std::vector<std::string>& portWords, const std::vector<MeterKind>& kinds)
 {
-    std::cout << portListText(surveyPorts(portWords)) << std::flush;
+    std::cout << portListText(surveyPorts(portWords, kinds)) << std::flush;
 }

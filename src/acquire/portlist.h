@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol.h"
+
 // The answer to --list: which ports there are, whether they open, and
 // whether a meter sends on them.
 
@@ -18,18 +20,21 @@ struct PortState {
     std::string sDevice;  // what it leads to; empty where ports have none
     Kind kind = ABSENT;
     std::string sReason;  // why a REFUSED port cannot be had
+    std::string sKind;    // the kind of a METER port's meter: "UT61E"
 };
 
 // The ports named by portWords, in that order, each once; without port
 // words every port 1..254 that exists. The ports that open are probed all
 // at once, so the whole look takes the 2-second waiting time once.
-std::vector<PortState> surveyPorts(const std::vector<std::string>& portWords);
+// The kinds are those looked for (see probePorts).
+std::vector<PortState> surveyPorts(const std::vector<std::string>& portWords,
+                                   const std::vector<MeterKind>& kinds);
 
 // A table with a row per port, in code page 850; "Keine COM-Ports
 // gefunden!" when there are none.
 std::string portListText(const std::vector<PortState>& states);
 
 // Surveys the ports and writes the table to standard output.
-void writePortList(const std::vector<std::string>& portWords);
+void writePortList(const std::vector<std::string>& portWords, const std::vector<MeterKind>& kinds);
 
 #endif

@@ -2,12 +2,22 @@
 #define TALLYVOLT_PORTREADER_H
 
 #include <memory>
+#include <vector>
 
 #include "clocks.h"
-#include "dt9062.h"
+#include "comport.h"
 #include "frameboard.h"
+#include "protocol.h"
 
-// Reads the ports of a run's meters as their bytes come, each independently
+// A port to read and the kinds of meter that may send on it, all on the
+// line the port is set to: one for a run, those of a line while a port is
+// probed. Its place in the list is its channel on the board.
+struct PortToRead {
+    ComPort* pPort;  // null: a channel without a port, never posted
+    std::vector<MeterKind> kinds;
+};
+
+// Reads ports as their bytes come, each independently
 // of the others, finds the frames in them and posts each whole one with the
 // time it was read. A silent, slow or dead port holds up no other. A line
 // that has gone is opened anew once a second, so that an adapter plugged
@@ -28,7 +38,7 @@ public:
     static constexpr int WAIT_MS = 1000;
     static constexpr Millis STALL_MS = 1000;
 
-    PortReaders(const Dt9062List& dt9062list, FrameBoard& board, ClockFn steady);
+    PortReaders(const std::vector<PortToRead>& ports, FrameBoard& board, ClockFn steady);
     // Stops the reading; the ports stay as they are.
     ~PortReaders();
     PortReaders(const PortReaders&) = delete;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "discovery.h"
+#include "capture.h"
 #include "framepace.h"
 
 // One thread waits on every port at once. A port is waited on only while
@@ -41,9 +42,15 @@ Micros microsNow()
 }
 
 struct Channel {
+    Channel(ComPort* pPort, std::size_t iChannel, const std::vector<MeterKind>& kinds)
+        : pPort(pPort), iChannel(iChannel), capture(kinds),
+          pace(capture.line().byteMicros(), capture.frameSize())
+    {
+    }
+
     ComPort* pPort;
     std::size_t iChannel;
-    FrameSync sync;
+    FrameCapture capture;
     FramePace pace;
     Micros tNextRead = 0;    // left out of the wait until then; 0: waited on
     Micros tLastReopen = 0;
@@ -52,7 +59,7 @@ struct Channel {
     // The stream is broken off: what was learnt of it holds no more.
     void restart()
     {
-        sync.reset();
+        capture.reset();
         pace.reset();
         tNextRead = 0;
     }
@@ -68,15 +75,12 @@ struct Moment {
 }  // namespace
 
 struct PortReaders::Impl {
-    Impl(const Dt9062List& dt9062list, FrameBoard& board, ClockFn steady)
+    Impl(const std::vector<PortToRead>& ports, FrameBoard& board, ClockFn steady)
         : board(board), steady(steady), iCancel(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
-        std::size_t i = 0;
-        for (const Dt9062* pDt9062 : dt9062list) {
-            if (ComPort* pComPort = pDt9062->comport())
-                channels.push_back(Channel{pComPort, i, FrameSync(), FramePace()});
-            ++i;
-        }
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            if (ports[i].pPort && !ports[i].kinds.empty())
+                channels.emplace_back(ports[i].pPort, i, ports[i].kinds);
         thread = std::thread([this] { run(); });
     }
     ~Impl()
@@ -120,7 +124,7 @@ Micros PortReaders::Impl::serve(Moment now, std::vector<Arrival>& arrivals)
         if (channel.bGone && tNow - channel.tLastReopen >= 1000 * US_PER_MS) {
             // Trying once a second costs next to nothing.
             channel.tLastReopen = tNow;
-            reopenMeterPort(*channel.pPort);
+            reopenMeterPort(*channel.pPort, channel.capture.line());
             channel.bGone = channel.pPort->systemHandle() < 0;
             channel.restart();
         } else if (channel.tNextRead != 0 && channel.tNextRead <= tNow) {
@@ -185,13 +189,14 @@ void PortReaders::Impl::read(Channel& channel, Moment now, bool bWoken,
     }
     int iCompleted = 0;
     for (int i = 0; i < n; ++i) {
-        if (channel.sync.push(bytes[i]) != FrameSync::COMPLETE)
+        if (!channel.capture.push(bytes[i]))
             continue;
-        arrivals.push_back(Arrival::of(channel.iChannel, channel.sync.frame(), now.tArrival));
+        arrivals.push_back(Arrival{channel.iChannel, now.tArrival, channel.capture.reading(),
+                                   channel.capture.kind()});
         ++iCompleted;
     }
     const FramePace::Next next =
-        channel.pace.afterRead(now.tNow, n, iCompleted, channel.sync.collected(), bWoken);
+        channel.pace.afterRead(now.tNow, n, iCompleted, channel.capture.collected(), bWoken);
     if (!next.bWaitForByte)
         channel.tNextRead = next.tRead;
 }
@@ -207,8 +212,8 @@ void PortReaders::Impl::discardAll()
     }
 }
 
-PortReaders::PortReaders(const Dt9062List& dt9062list, FrameBoard& board, ClockFn steady)
-    : pImpl(std::make_unique<Impl>(dt9062list, board, steady))
+PortReaders::PortReaders(const std::vector<PortToRead>& ports, FrameBoard& board, ClockFn steady)
+    : pImpl(std::make_unique<Impl>(ports, board, steady))
 {
 }
 

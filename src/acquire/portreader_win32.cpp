@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture.h"
 #include "discovery.h"
 
 namespace {
@@ -12,8 +13,10 @@ namespace {
 // thread can end it (ComPort::cancelWait).
 class PortReader {
 public:
-    PortReader(ComPort& port, std::size_t iChannel, FrameBoard& board, ClockFn steady)
-        : port(port), iChannel(iChannel), board(board), steady(steady), thread([this] { run(); })
+    PortReader(ComPort& port, std::size_t iChannel, const std::vector<MeterKind>& kinds,
+               FrameBoard& board, ClockFn steady)
+        : port(port), iChannel(iChannel), capture(kinds), board(board), steady(steady),
+          thread([this] { run(); })
     {
     }
     ~PortReader()
@@ -29,21 +32,20 @@ public:
 private:
     void run()
     {
-        FrameSync sync;
         unsigned char bytes[ComPort::RECEIVE_SIZE];
         Millis tLastWake = steady();
         Millis tLastReopen = tLastWake;
         while (!port.waitCancelled()) {
             // The read waits for the rest of the frame, not its next byte.
             const int n = port.readAvailable(bytes, sizeof bytes, PortReaders::WAIT_MS,
-                                             FrameSync::FRAME_SIZE - sync.collected());
+                                             capture.frameSize() - capture.collected());
             const Millis tNow = steady();
             const bool bStalled = tNow - tLastWake > PortReaders::WAIT_MS + PortReaders::STALL_MS;
             tLastWake = tNow;
             if (bStalled) {
                 // Bytes the port kept while the program stood still: none
                 // of them may turn up as a reading of now.
-                sync.reset();
+                capture.reset();
                 port.discardInput();
                 continue;
             }
@@ -51,18 +53,19 @@ private:
                 // Trying once a second costs next to nothing.
                 if (port.getComError() == ComPort::READBYTE_FAILED && tNow - tLastReopen >= 1000) {
                     tLastReopen = tNow;
-                    reopenMeterPort(port);
+                    reopenMeterPort(port, capture.line());
                 }
                 continue;
             }
             for (int i = 0; i < n; ++i)
-                if (sync.push(bytes[i]) == FrameSync::COMPLETE)
-                    board.post(iChannel, sync.frame(), tNow);
+                if (capture.push(bytes[i]))
+                    board.post(Arrival{iChannel, tNow, capture.reading(), capture.kind()});
         }
     }
 
     ComPort& port;
     std::size_t iChannel;
+    FrameCapture capture;
     FrameBoard& board;
     ClockFn steady;
     std::thread thread;
@@ -74,14 +77,13 @@ struct PortReaders::Impl {
     std::vector<std::unique_ptr<PortReader>> readers;
 };
 
-PortReaders::PortReaders(const Dt9062List& dt9062list, FrameBoard& board, ClockFn steady)
+PortReaders::PortReaders(const std::vector<PortToRead>& ports, FrameBoard& board, ClockFn steady)
     : pImpl(std::make_unique<Impl>())
 {
-    std::size_t i = 0;
-    for (const Dt9062* pDt9062 : dt9062list) {
-        if (ComPort* pComPort = pDt9062->comport())
-            pImpl->readers.push_back(std::make_unique<PortReader>(*pComPort, i, board, steady));
-        ++i;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (ports[i].pPort && !ports[i].kinds.empty())
+            pImpl->readers.push_back(std::make_unique<PortReader>(*ports[i].pPort, i, ports[i].kinds,
+                                                                  board, steady));
     }
 }
 

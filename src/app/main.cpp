@@ -5,7 +5,7 @@
 #include "commandline.h"
 #include "consolewindow.h"
 #include "consoletext.h"
-#include "dt9062set.h"
+#include "meterset.h"
 #include "help.h"
 #include "keyboard.h"
 #include "logfile.h"
@@ -21,19 +21,19 @@ namespace {
 // the ports again. False when an error was reported.
 bool logMeasurements(RunSettings& settings, const std::vector<std::string>& portWords)
 {
-    Dt9062Set meters;
-    Dt9062List& dt9062list = meters.list();
+    MeterSet meters;
+    MeterList& meterList = meters.list();
     LogFile logfile;
     bool bReported = false;
     try {
         findMeters(settings, portWords, meters);
-        checkTemplates(settings, dt9062list);
-        openLogfile(settings, dt9062list, logfile);
-        MeasureLoop loop(settings, dt9062list, logfile);
+        checkTemplates(settings, meterList);
+        openLogfile(settings, meterList, logfile);
+        MeasureLoop loop(settings, meterList, logfile);
         // A key typed during the search was not meant to end the run.
         consoleInputDiscard();
         announceRun(settings);
-        writeHeader(settings, dt9062list, logfile);
+        writeHeader(settings, meterList, logfile);
         loop.run();
     } catch (const AppTextError& error) {
         reportError(error.text());
@@ -62,9 +62,16 @@ int main(int argc, char* argv[])
     case CommandRequest::VERSION:
         writeVersion();
         return 0;
-    case CommandRequest::LIST:
-        writePortList(quietPortWords(words.argc(), words.argv()));
+    case CommandRequest::LIST: {
+        std::vector<MeterKind> kinds;
+        std::string sRejected;
+        if (!quietKinds(words.argc(), words.argv(), kinds, sRejected)) {
+            reportError(sRejected.c_str());
+            return 1;
+        }
+        writePortList(quietPortWords(words.argc(), words.argv()), kinds);
         return 0;
+    }
     default:
         break;
     }

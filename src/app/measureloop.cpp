@@ -7,6 +7,7 @@
 #include "apperror.h"
 #include "jsonline.h"
 #include "keyboard.h"
+#include "outputs.h"
 #include "portreader.h"
 #include "statusline.h"
 
@@ -18,29 +19,29 @@ LoopHooks::LoopHooks()
 {
 }
 
-bool MeasureLoop::Reading::operator==(const Reading& other) const
+bool MeasureLoop::Shown::operator==(const Shown& other) const
 {
     return dValue == other.dValue && sUnit == other.sUnit && sCurrent == other.sCurrent;
 }
 
-MeasureLoop::Reading MeasureLoop::readingOf(const Dt9062& meter)
+MeasureLoop::Shown MeasureLoop::shownOf(const Meter& meter)
 {
-    return Reading{meter.value(), meter.unit(), meter.current()};
+    return Shown{meter.value(), meter.unit(), meter.current()};
 }
 
-MeasureLoop::MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list,
+MeasureLoop::MeasureLoop(const RunSettings& settings, MeterList& meterList,
                          LogFile& logfile, LoopHooks hooks)
     : settings(settings),
-      dt9062list(dt9062list),
+      meterList(meterList),
       logfile(logfile),
       hooks(std::move(hooks)),
       tStart(this->hooks.steady()),
       tTimeout(tStart + TIMEOUT_MS),
       tNextLine(tStart)
 {
-    for (Dt9062* pDt9062 : dt9062list) {
-        pDt9062->setStarttime(tStart);
-        channels.push_back(MeterChannel{pDt9062, Reading(), tStart});
+    for (Meter* pMeter : meterList) {
+        pMeter->setStarttime(tStart);
+        channels.push_back(MeterChannel{pMeter, Shown(), tStart});
     }
 }
 
@@ -49,13 +50,16 @@ void MeasureLoop::run()
     // A file or a pipe gets every line on a row of its own, as it gets no
     // spinner.
     ConsoleWriter console(settings.bSingleLine && statusLineDrawn(), settings.bFileoutput);
-    LineWriter writer(settings.bFileoutput ? &logfile : nullptr, console, settings.bUtf8);
+    LineWriter writer(runOutputs(settings, logfile, &console), console);
     if (hooks.wait) {
         loop(writer);
         return;
     }
     FrameBoard board(channels.size(), wakeInputWait);
-    const PortReaders readers(dt9062list, board, hooks.steady);
+    std::vector<PortToRead> ports;
+    for (const Meter* pMeter : meterList)
+        ports.push_back(PortToRead{pMeter->comport(), {pMeter->kind()}});
+    const PortReaders readers(ports, board, hooks.steady);
     hooks.wait = [this, &board](Millis tDeadline, const WakeWishes& wishes) {
         board.wish(wishes);
         const Millis tLeft = tDeadline - hooks.steady();
@@ -187,7 +191,7 @@ void MeasureLoop::applyHeld(LineWriter& writer)
         const auto it = std::find_if(held.begin(), held.end(),
                                      [i](const Arrival& a) { return a.iChannel == i; });
         if (it != held.end())
-            channel.pMeter->setFrame(it->frame.data());
+            channel.pMeter->setReading(it->reading);
         channel.bStale = false;
     }
     std::vector<Arrival> toApply;
@@ -203,12 +207,12 @@ void MeasureLoop::apply(const Arrival& arrival, LineWriter& writer)
     // Its next frame would replace one no line has shown yet.
     if (bEveryFrame && !settings.bChangeOnly && channel.bFresh)
         writeLine(arrival.tArrival, writer);
-    channel.pMeter->setFrame(arrival.frame.data());
+    channel.pMeter->setReading(arrival.reading);
     channel.bFresh = true;
     if (!bEveryFrame)
         return;
     if (settings.bChangeOnly) {
-        const Reading reading = readingOf(*channel.pMeter);
+        const Shown reading = shownOf(*channel.pMeter);
         if (reading != channel.oldValue) {
             channel.oldValue = reading;
             writeLine(arrival.tArrival, writer);
@@ -242,7 +246,7 @@ void MeasureLoop::gridTick(Millis tNow, LineWriter& writer)
             continue;
         channel.bFresh = false;
         if (settings.bChangeOnly) {
-            const Reading reading = readingOf(*channel.pMeter);
+            const Shown reading = shownOf(*channel.pMeter);
             if (reading == channel.oldValue)
                 continue;
             channel.oldValue = reading;
@@ -298,15 +302,18 @@ void MeasureLoop::writeLine(Millis tLine, LineWriter& writer)
     // during the run shows in #t and #d, and nowhere else.
     const LineTimes times{hooks.now() - (hooks.steady() - tLine), tLine};
     ++nLinesWritten;
+    DataLine line{nLinesWritten, times.wall, tLine - tStart, meterList.begin(), meterList.end(), {}};
     if (settings.bJson) {
-        writer.write(asciiJson(jsonLine(nLinesWritten, Milliseconds{times.wall},
-                                         Milliseconds{tLine - tStart}, dt9062list.begin(),
-                                         dt9062list.end())));
+        line.sText = asciiJson(jsonLine(nLinesWritten, Milliseconds{times.wall},
+                                        Milliseconds{tLine - tStart}, meterList.begin(),
+                                        meterList.end()));
+        writer.write(line);
     } else {
-        const RenderedLine line =
-            renderLine(settings.sLineFormat, dt9062list.begin(), dt9062list.end(), times);
-        writer.write(line.sText);
-        line.commit();
+        RenderedLine rendered =
+            renderLine(settings.sLineFormat, meterList.begin(), meterList.end(), times);
+        line.sText = std::move(rendered.sText);
+        writer.write(line);
+        rendered.commit();
     }
     for (MeterChannel& channel : channels)
         channel.bFresh = false;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "clocks.h"
-#include "dt9062.h"
+#include "meter.h"
 #include "frameboard.h"
 #include "linetemplate.h"
 #include "linewriter.h"
@@ -61,7 +61,7 @@ public:
     // program, not silence of the meters.
     static constexpr Millis STALL_MS = 1000;
 
-    MeasureLoop(const RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile,
+    MeasureLoop(const RunSettings& settings, MeterList& meterList, LogFile& logfile,
                 LoopHooks hooks = LoopHooks());
 
     void run();
@@ -69,18 +69,18 @@ public:
 private:
     // What a meter showed when it last made a line due: in change-only mode
     // a new range or AC/DC is a change as much as a new number.
-    struct Reading {
+    struct Shown {
         double dValue = NO_VALUE;
         std::string sUnit;
         std::string sCurrent;
-        bool operator==(const Reading& other) const;
-        bool operator!=(const Reading& other) const { return !(*this == other); }
+        bool operator==(const Shown& other) const;
+        bool operator!=(const Shown& other) const { return !(*this == other); }
     };
-    // One meter as the loop sees it: its newest reading (in the Dt9062) and
+    // One meter as the loop sees it: its newest reading (in the Meter) and
     // what the line rules need to know about it.
     struct MeterChannel {
-        Dt9062* pMeter;
-        Reading oldValue;
+        Meter* pMeter;
+        Shown oldValue;
         Millis tLastFrame;     // steady clock
         bool bFresh = false;   // a frame no line has shown yet
         bool bStale = true;    // its reading is from before the start or a stop
@@ -103,10 +103,10 @@ private:
     // written.
     bool limitReached(Millis tNow) const;
     bool countReached() const;
-    static Reading readingOf(const Dt9062& meter);
+    static Shown shownOf(const Meter& meter);
 
     const RunSettings& settings;
-    Dt9062List& dt9062list;
+    MeterList& meterList;
     LogFile& logfile;
     LoopHooks hooks;
     const Millis tStart;

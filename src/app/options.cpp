@@ -26,7 +26,7 @@ const char OPTSTRING[] = "+cf:h:l:i:s";
 // entry of value i.
 enum : int {
     LONG_HELP = 0x100, LONG_VERSION, LONG_LIST, LONG_DURATION, LONG_COUNT,
-    LONG_WAIT, LONG_JSON, LONG_QUIET, LONG_UTF8,
+    LONG_WAIT, LONG_JSON, LONG_QUIET, LONG_UTF8, LONG_KIND,
 };
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, LONG_HELP},
@@ -38,8 +38,23 @@ const option LONG_OPTIONS[] = {
     {"json", no_argument, nullptr, LONG_JSON},
     {"quiet", no_argument, nullptr, LONG_QUIET},
     {"utf8", no_argument, nullptr, LONG_UTF8},
+    {"kind", required_argument, nullptr, LONG_KIND},
     {nullptr, 0, nullptr, 0},
 };
+
+// Every word --kind takes, families first: "dt9062, fs9922, ut61b, ...".
+std::string knownKindWords()
+{
+    std::string sFamilies;
+    std::string sModels;
+    for (const Protocol& protocol : protocols()) {
+        sFamilies += (sFamilies.empty() ? "" : ", ") + std::string(protocol.sFamily);
+        for (const MeterModel& model : protocol.models)
+            if (std::strcmp(model.sWord, protocol.sFamily) != 0)
+                sModels += ", " + std::string(model.sWord);
+    }
+    return sFamilies + sModels;
+}
 
 bool isComWord(const char* pWord)
 {
@@ -133,6 +148,18 @@ bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
     case LONG_QUIET:
         settings.bQuiet = true;
         return true;
+    case LONG_KIND: {
+        std::string sUnknown;
+        if (kindsOf(optarg, settings.kinds, sUnknown) && !settings.kinds.empty())
+            return true;
+        settings.kinds.clear();
+        // CP850: \x84 is a-umlaut.
+        line.sRejected = "Option --kind: unbekannte Ger\x84teart \"" +
+                         (settings.kinds.empty() && sUnknown.empty() ? std::string(optarg)
+                                                                     : sUnknown) +
+                         "\" (bekannt: " + knownKindWords() + ").";
+        return false;
+    }
     default:
         settings.bUtf8 = true;
         return true;
@@ -255,6 +282,16 @@ CommandRequest infoRequest(int argc, char* argv[])
                    request == CommandRequest::LIST
                ? request
                : CommandRequest::RUN;
+}
+
+bool quietKinds(int argc, char* argv[], std::vector<MeterKind>& kinds, std::string& sRejected)
+{
+    RunSettings scratch;
+    const CommandLine line = readWords(argc, argv, scratch, nullptr, true);
+    // A --kind that names none leaves no kinds; other words --list ignores.
+    kinds = scratch.kinds;
+    sRejected = line.sRejected;
+    return !kinds.empty();
 }
 
 std::vector<std::string> quietPortWords(int argc, char* argv[])

@@ -42,6 +42,10 @@ CommandRequest infoRequest(int argc, char* argv[]);
 // The port words of the command line, read as infoRequest reads it: what
 // --list is to show.
 std::vector<std::string> quietPortWords(int argc, char* argv[]);
+// The kinds --kind asks for (every kind without it), read the same way:
+// what --list probes for. False, with the reason, for a --kind word that
+// names none.
+bool quietKinds(int argc, char* argv[], std::vector<MeterKind>& kinds, std::string& sRejected);
 // Whether the command line asks for --quiet, read the same way: the banner
 // comes before the reading proper.
 bool quietRequested(int argc, char* argv[]);

@@ -17,4 +17,6 @@ RunSettings::RunSettings()
 {
     std::strcpy(sHeaderFormat, DEFAULT_HEADER_FORMAT);
     std::strcpy(sLineFormat, DEFAULT_LINE_FORMAT);
+    std::string sUnknown;
+    kindsOf("", kinds, sUnknown);
 }

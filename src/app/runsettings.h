@@ -2,6 +2,9 @@
 #define TALLYVOLT_RUNSETTINGS_H
 
 #include <cstddef>
+#include <vector>
+
+#include "protocol.h"
 
 // Built-in templates: the log-file name taken by "-f *", the header and the
 // data line.
@@ -19,7 +22,6 @@ struct RunSettings {
 
     RunSettings();
 
-    int iComport = -1;
     int intervall = 1;
     bool bChangeOnly = false;
     bool bSingleLine = false;
@@ -38,6 +40,8 @@ struct RunSettings {
     bool bQuiet = false;
     // --utf8: the log file in UTF-8 instead of code page 850.
     bool bUtf8 = false;
+    // --kind: the kinds of meter a port is probed for; all by default.
+    std::vector<MeterKind> kinds;
     // Empty: no log file. A first character '*' stands for the built-in name.
     char sFilenameFormat[FILENAME_SIZE];
     // A first character '-' suppresses the header.

@@ -15,20 +15,21 @@
 #include "linewriter.h"
 #include "measureloop.h"
 #include "options.h"
+#include "outputs.h"
 #include "statusline.h"
 
 namespace {
 
-const char SEARCH_WORDS[] = "Suche DT-9062";
+const char SEARCH_WORD[] = "Suche ";
 // The spinner turns on the second blank.
 const char SEARCH_BLANKS[] = "  ";
 // The project's version, as the build knows it; the banner and --version
 // show it.
 const char VERSION[] = TALLYVOLT_VERSION;
 
-std::string expand(const char* pFormat, Dt9062List& dt9062list)
+std::string expand(const char* pFormat, MeterList& meterList)
 {
-    return expandLine(pFormat, dt9062list.begin(), dt9062list.end());
+    return expandLine(pFormat, meterList.begin(), meterList.end());
 }
 
 // The search text and the spinner behind it, unless the output is for
@@ -39,7 +40,7 @@ void showSearch(const RunSettings& settings)
         return;
     // Flushed now, so the spinner on the error stream appears behind it.
     // A file gets the words alone, on a line of their own.
-    std::cout << SEARCH_WORDS;
+    std::cout << SEARCH_WORD << kindsSought(settings.kinds);
     if (statusLineDrawn())
         std::cout << SEARCH_BLANKS;
     std::cout.flush();
@@ -58,33 +59,36 @@ void endSearch(const RunSettings& settings)
         endStatusLine();
 }
 
-bool namedAlready(int iPort, Dt9062Set& meters)
-{
-    const Dt9062List& found = meters.list();
-    return std::any_of(found.begin(), found.end(),
-                       [&](const Dt9062* pDt9062) { return pDt9062->getPort() == iPort; });
-}
-
 void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& portWords,
-                     Dt9062Set& meters)
+                     MeterSet& meters)
 {
+    std::vector<int> ports;
     for (const std::string& sWord : portWords) {
         settings.bComArg = true;
-        settings.iComport = portNumber(sWord);
+        const int iPort = portNumber(sWord);
         std::string sReason;
         // This run holds a port named twice itself: "in use by another
         // program" would send the user looking for a culprit that is not
         // there.
-        const bool bNamedAlready = namedAlready(settings.iComport, meters);
+        const bool bNamedAlready = std::find(ports.begin(), ports.end(), iPort) != ports.end();
         if (bNamedAlready)
-            sReason = "COM" + std::to_string(settings.iComport) + " wurde schon genannt.";
-        if (bNamedAlready || !testComPort(settings.iComport, sReason)) {
+            sReason = "COM" + std::to_string(iPort) + " wurde schon genannt.";
+        if (bNamedAlready || !testComPort(iPort, sReason)) {
             // The reason goes on a line of its own below the usual text.
             throw AppTextError(sWord + " existiert nicht." +
                                (sReason.empty() ? "" : "\n" + sReason));
         }
+        ports.push_back(iPort);
+    }
+    if (ports.empty())
+        return;
+    // All named ports are probed at once; the search text stands once for
+    // each, as it did when they were probed one by one.
+    showSearch(settings);
+    findMetersOn(ports, settings.kinds, meters, !settings.bQuiet);
+    endSearch(settings);
+    for (std::size_t i = 1; i < ports.size(); ++i) {
         showSearch(settings);
-        getDt9062Ptr(settings.iComport, meters, !settings.bQuiet);
         endSearch(settings);
     }
 }
@@ -98,7 +102,7 @@ AppCodeError searchError(int iCode, const std::vector<RefusedPort>& refused)
     return AppCodeError(iCode, refusedPortsText(refused) + sError[iCode]);
 }
 
-void searchAllPorts(const RunSettings& settings, Dt9062Set& meters)
+void searchAllPorts(const RunSettings& settings, MeterSet& meters)
 {
     std::list<unsigned> portlist;
     std::vector<RefusedPort> refused;
@@ -108,20 +112,54 @@ void searchAllPorts(const RunSettings& settings, Dt9062Set& meters)
     if (portlist.empty())
         throw searchError(ERR_NO_PORTS, refused);
     showSearch(settings);
-    searchDt9062(meters, !settings.bQuiet);
+    findMetersOn(std::vector<int>(portlist.begin(), portlist.end()), settings.kinds, meters,
+                 !settings.bQuiet);
     endSearch(settings);
     if (meters.list().empty())
         throw searchError(ERR_NO_METER, refused);
-    if (settings.bQuiet)
-        return;
-    std::cerr << "DT-9062 gefunden an ";
-    for (const Dt9062* pDt9062 : meters.list())
-        std::cerr << "COM" << pDt9062->getPort() << ", ";
-    std::cerr << std::endl;
+    if (!settings.bQuiet)
+        std::cerr << foundText(meters.list()) << std::flush;
 }
 
 
 }  // namespace
+
+std::string kindsSought(const std::vector<MeterKind>& kinds)
+{
+    // A search for every kind keeps the words of the first kind the program
+    // knew, "Suche DT-9062", as scripts have always seen them.
+    const bool bEvery = kinds.size() == protocols().size() &&
+                        std::none_of(kinds.begin(), kinds.end(),
+                                     [](const MeterKind& kind) { return kind.pModel; });
+    if (bEvery)
+        return protocols().front().sShown;
+    std::string sText;
+    for (const MeterKind& kind : kinds)
+        sText += (sText.empty() ? "" : ", ") + std::string(kind.shown());
+    return sText;
+}
+
+std::string foundText(const MeterList& meters)
+{
+    // One line a kind, in the order of their first ports; a run with one
+    // kind reads as it always did: "DT-9062 gefunden an COM3, COM4, ".
+    std::vector<std::string> kinds;
+    std::vector<std::string> ports;
+    for (const Meter* pMeter : meters) {
+        const std::string sKind = pMeter->kindText();
+        const auto it = std::find(kinds.begin(), kinds.end(), sKind);
+        const std::size_t i = static_cast<std::size_t>(it - kinds.begin());
+        if (it == kinds.end()) {
+            kinds.push_back(sKind);
+            ports.emplace_back();
+        }
+        ports[i] += "COM" + std::to_string(pMeter->getPort()) + ", ";
+    }
+    std::string sText;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        sText += kinds[i] + " gefunden an " + ports[i] + "\n";
+    return sText;
+}
 
 void writeBanner()
 {
@@ -146,7 +184,7 @@ void writeVersion()
 }
 
 void findMeters(RunSettings& settings, const std::vector<std::string>& portWords,
-                Dt9062Set& meters)
+                MeterSet& meters)
 {
     probeNamedPorts(settings, portWords, meters);
     if (settings.bComArg) {
@@ -157,7 +195,7 @@ void findMeters(RunSettings& settings, const std::vector<std::string>& portWords
     }
 }
 
-void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list)
+void checkTemplates(const RunSettings& settings, MeterList& meterList)
 {
     // JSON lines use neither template: a typo in one stops nothing.
     if (settings.bJson)
@@ -165,18 +203,18 @@ void checkTemplates(const RunSettings& settings, Dt9062List& dt9062list)
     // Rendering changes nothing, so a trial leaves the running numbers be.
     const LineTimes times = TemplateClocks().now();
     if (settings.sHeaderFormat[0] != '-')
-        renderLine(settings.sHeaderFormat, dt9062list.begin(), dt9062list.end(), times);
-    renderLine(settings.sLineFormat, dt9062list.begin(), dt9062list.end(), times);
+        renderLine(settings.sHeaderFormat, meterList.begin(), meterList.end(), times);
+    renderLine(settings.sLineFormat, meterList.begin(), meterList.end(), times);
 }
 
-void openLogfile(RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile)
+void openLogfile(RunSettings& settings, MeterList& meterList, LogFile& logfile)
 {
     if (settings.sFilenameFormat[0] == '\0')
         return;
     if (settings.sFilenameFormat[0] == '*')
         std::strcpy(settings.sFilenameFormat, DEFAULT_FILENAME_FORMAT);
 
-    const std::string sFilename = expand(settings.sFilenameFormat, dt9062list);
+    const std::string sFilename = expand(settings.sFilenameFormat, meterList);
     if (sFilename.size() >= sizeof settings.sFilenameBuffer) {
         // CP850: \x94 is o-umlaut.
         throw AppTextError("Name der Log-Datei zu lang (h\x94" "chstens " +
@@ -198,16 +236,16 @@ void announceRun(const RunSettings& settings)
     std::cerr << std::string(53, '*') << std::endl;
 }
 
-void writeHeader(const RunSettings& settings, Dt9062List& dt9062list, LogFile& logfile)
+void writeHeader(const RunSettings& settings, MeterList& meterList, LogFile& logfile)
 {
     // JSON lines describe themselves; a line of another kind would stop
     // their readers.
     if (settings.sHeaderFormat[0] == '-' || settings.bJson)
         return;
-    const std::string sHeader = expand(settings.sHeaderFormat, dt9062list);
-    std::cout << sHeader << std::endl;
-    if (settings.bFileoutput)
-        logfile.writeLine(settings.bUtf8 ? cp850ToUtf8(sHeader) : sHeader);
+    const std::string sHeader = expand(settings.sHeaderFormat, meterList);
+    // The log first, as for every line.
+    for (const auto& pOutput : runOutputs(settings, logfile, nullptr))
+        pOutput->header(sHeader);
 }
 
 void reportError(const char* pText)

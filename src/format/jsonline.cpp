@@ -76,13 +76,15 @@ void putInfo(std::string& sOut, const char* pInfo)
     sOut += ']';
 }
 
-void putMeter(std::string& sOut, const Dt9062& meter)
+void putMeter(std::string& sOut, const Meter& meter)
 {
     sOut += "{\"port\":";
     putString(sOut, ("COM" + std::to_string(meter.getPort())).c_str());
     sOut += ",\"value\":";
     const double dValue = meter.value();
-    if (std::isfinite(dValue)) {
+    if (meter.reading().shown == Reading::UNDER_RANGE) {
+        sOut += "null,\"display\":\"UL\"";
+    } else if (std::isfinite(dValue)) {
         putNumber(sOut, dValue);
     } else {
         // JSON has no infinity; the meter's L says only which side.
@@ -96,20 +98,22 @@ void putMeter(std::string& sOut, const Dt9062& meter)
     putString(sOut, meter.current());
     sOut += ",\"info\":";
     putInfo(sOut, meter.info());
+    sOut += ",\"kind\":";
+    putString(sOut, meter.kindText());
     sOut += '}';
 }
 
 }  // namespace
 
-std::string jsonLine(long iNumber, Milliseconds wallTime, Milliseconds elapsed, Dt9062Iter first,
-                     Dt9062Iter end)
+std::string jsonLine(long iNumber, Milliseconds wallTime, Milliseconds elapsed, MeterIter first,
+                     MeterIter end)
 {
     std::string sOut = "{\"n\":" + std::to_string(iNumber) + ",\"time\":";
     putString(sOut, isoLocalTime(wallTime).c_str());
     sOut += ",\"elapsed\":";
     putSeconds(sOut, elapsed.iValue);
     sOut += ",\"meters\":[";
-    for (Dt9062Iter it = first; it != end; ++it) {
+    for (MeterIter it = first; it != end; ++it) {
         if (it != first)
             sOut += ',';
         putMeter(sOut, **it);

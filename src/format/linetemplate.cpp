@@ -42,7 +42,7 @@ public:
     // Writes the template from p on, tags referring to the meter at it, up
     // to the template's end, a '}' or (outside a block) a '{', and returns
     // the position of that character.
-    const char* text(const char* p, Dt9062Iter it, bool bInBlock)
+    const char* text(const char* p, MeterIter it, bool bInBlock)
     {
         const char* pStops = bInBlock ? STOPS_INSIDE : STOPS_OUTSIDE;
         for (;;) {
@@ -72,19 +72,19 @@ public:
     std::string result() const { return ss.str(); }
 
 private:
-    int takeNumber(Dt9062* pDt9062)
+    int takeNumber(Meter* pMeter)
     {
         for (auto& taken : line.numbersTaken)
-            if (taken.first == pDt9062)
-                return pDt9062->nextNumber() + taken.second++;
-        line.numbersTaken.emplace_back(pDt9062, 1);
-        return pDt9062->nextNumber();
+            if (taken.first == pMeter)
+                return pMeter->nextNumber() + taken.second++;
+        line.numbersTaken.emplace_back(pMeter, 1);
+        return pMeter->nextNumber();
     }
 
     // Expands the tag whose letter is at p; the meter is *it, touched only
     // by the tags that need one. Returns the position behind the tag and
     // its format.
-    const char* tag(const char* p, Dt9062Iter it)
+    const char* tag(const char* p, MeterIter it)
     {
         const char cLetter = *p;
         if (cLetter == '\0')
@@ -100,13 +100,18 @@ private:
         case 'v': {
             FormattedNumber fn;
             parseNumberFormat(&p, fn);
-            ss << fn((*it)->value());
+            // A display without a number shows its letters, never a made-up 0.
+            if ((*it)->reading().shown == Reading::UNDER_RANGE)
+                ss << "UL";
+            else
+                ss << fn((*it)->value());
             break;
         }
         case 'p': ss << "COM" << (*it)->getPort(); break;
         case 'u': ss << (*it)->unit(); break;
         case 'c': ss << (*it)->current(); break;
         case 'i': ss << (*it)->info(); break;
+        case 'm': ss << (*it)->kindText(); break;
         case 'e': {
             FormattedTime ts;
             parseTimeFormat(&p, ts);
@@ -143,7 +148,7 @@ void RenderedLine::commit() const
         taken.first->setAscendingNumber(taken.first->nextNumber() - 1 + taken.second);
 }
 
-RenderedLine renderLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
+RenderedLine renderLine(const char* pFormat, MeterIter first, MeterIter end,
                         const LineTimes& times)
 {
     RenderedLine line;
@@ -165,7 +170,7 @@ RenderedLine renderLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
                 renderer.text(pBody, first, true);
             break;
         }
-        for (Dt9062Iter it = first; it != end; ++it)
+        for (MeterIter it = first; it != end; ++it)
             renderer.text(pBody, it, true);
         p = pClose + 1;
     }
@@ -173,7 +178,7 @@ RenderedLine renderLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
     return line;
 }
 
-std::string expandLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
+std::string expandLine(const char* pFormat, MeterIter first, MeterIter end,
                        const TemplateClocks& clocks)
 {
     const RenderedLine line = renderLine(pFormat, first, end, clocks.now());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clocks.h"
-#include "dt9062.h"
+#include "meter.h"
 
 class FormattedNumber;
 class FormattedTime;
@@ -40,7 +40,7 @@ struct RenderedLine {
     // False when a '}' outside a block ended the template early.
     bool bReachedEnd = true;
     // How many running numbers (#n) the text took from each meter.
-    std::vector<std::pair<Dt9062*, int>> numbersTaken;
+    std::vector<std::pair<Meter*, int>> numbersTaken;
 
     // Moves the meters' running numbers on past the ones the text shows:
     // once the line has been written.
@@ -51,10 +51,10 @@ struct RenderedLine {
 // block refers to *first. Throws AppTextError("illegal tag " + rest) for a
 // tag it does not know. An unclosed block takes the rest of the template
 // as its body, and the text then ends behind the first meter's part.
-RenderedLine renderLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
+RenderedLine renderLine(const char* pFormat, MeterIter first, MeterIter end,
                         const LineTimes& times);
 // Renders at the clocks' present moment and commits the running numbers.
-std::string expandLine(const char* pFormat, Dt9062Iter first, Dt9062Iter end,
+std::string expandLine(const char* pFormat, MeterIter first, MeterIter end,
                        const TemplateClocks& clocks = TemplateClocks());
 
 // Read the format in parentheses behind a tag; *ppFormat stands just behind

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-Micros FramePace::bytesTime(int iBytes)
+Micros FramePace::bytesTime(int iBytes) const
 {
-    return std::llround(iBytes * BYTE_US);
+    return std::llround(iBytes * dByteUs);
 }
 
 // Two ends seen some frames apart give the period; ends of one frame seen
@@ -17,7 +17,7 @@ void FramePace::anchor(Micros tEnd, long long iFrame)
     if (iAnchorFrame >= 0 && iFrame > iAnchorFrame) {
         const long long iSpan = iFrame - iAnchorFrame;
         const Micros tEach = (tEnd - tAnchorEnd) / iSpan;
-        tPeriod = tEach >= bytesTime(FRAME_SIZE - 1) ? tEach : 0;
+        tPeriod = tEach >= bytesTime(iFrameSize - 1) ? tEach : 0;
         iCheckSpan = tPeriod != 0 ? std::min(2 * iSpan, MAX_CHECK_SPAN) : 1;
     }
     if (iFrame >= iAnchorFrame) {
@@ -71,7 +71,7 @@ FramePace::Next FramePace::afterRead(Micros tNow, int iNew, int iCompleted, int 
     }
 
     if (iCollected > 0) {
-        const int iMissing = FRAME_SIZE - iCollected;
+        const int iMissing = iFrameSize - iCollected;
         if (bSeen) {
             anchor(tNow + bytesTime(iMissing), iFrames);
             tPredictedEnd = tNow + bytesTime(iMissing);

@@ -25,15 +25,15 @@
 // only slowly, and the checks follow that.
 //
 // Knows nothing of ports or clocks: the reader says what each read found.
-#include "framesync.h"
 
 using Micros = long long;
 
 class FramePace {
 public:
-    // At 2400 baud with a start and a stop bit a byte takes 1/240 s.
+    // The pace when none is given: 14-byte frames at 2400 baud, with a
+    // start and a stop bit a byte taking 1/240 s.
     static constexpr double BYTE_US = 1e6 / 240;
-    static constexpr int FRAME_SIZE = FrameSync::FRAME_SIZE;
+    static constexpr int FRAME_SIZE = 14;
     // How long after its predicted end a frame is read: what the wait for
     // a moment may come back early or late by, and a meter's jitter.
     static constexpr Micros MARGIN_US = 200;
@@ -42,6 +42,13 @@ public:
     // period shrinks with the frames it was learnt over, and so what it
     // adds up to between two checks stays small.
     static constexpr long long MAX_CHECK_SPAN = 64;
+
+    // What a byte takes on the meter's line, and its frames' size: the
+    // protocol's row says.
+    explicit FramePace(double dByteUs = BYTE_US, int iFrameSize = FRAME_SIZE)
+        : dByteUs(dByteUs), iFrameSize(iFrameSize)
+    {
+    }
 
     struct Next {
         bool bWaitForByte; // wait on the port for its next byte
@@ -54,13 +61,15 @@ public:
     Next afterRead(Micros tNow, int iNew, int iCompleted, int iCollected, bool bWoken);
     // The stream was broken off (bytes thrown away, the line opened anew):
     // nothing learnt of it holds.
-    void reset() { *this = FramePace(); }
+    void reset() { *this = FramePace(dByteUs, iFrameSize); }
 
 private:
     void anchor(Micros tEnd, long long iFrame);
     void losePace();
-    static Micros bytesTime(int iBytes);
+    Micros bytesTime(int iBytes) const;
 
+    double dByteUs;
+    int iFrameSize;
     long long iFrames = 0;   // frames completed so far
     Micros tPeriod = 0;      // between frame ends; 0: not known
     Micros tAnchorEnd = 0;   // the end of frame iAnchorFrame, as seen

@@ -1,10 +1,7 @@
 #include "linewriter.h"
 
-#include "consoletext.h"
-
-void LineWriter::write(const std::string& sText)
+void LineWriter::write(const DataLine& line)
 {
-    if (pLogfile)
-        pLogfile->writeLine(bUtf8 ? cp850ToUtf8(sText) : sText);
-    console.line(sText);
+    for (const std::unique_ptr<LineOutput>& pOutput : outputs)
+        pOutput->line(line);
 }

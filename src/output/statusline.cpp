@@ -52,12 +52,9 @@ char progresschar()
     return c[i];
 }
 
-time_t time(time_t* p, bool visible)
+void turnSpinner()
 {
-    if (visible) {
-        // cerr is tied to cout, so the pending "Suche DT-9062  " comes first.
-        const char sStep[2] = {'\b', progresschar()};
-        std::cerr.write(sStep, 2);
-    }
-    return std::time(p);
+    // cerr is tied to cout, so the pending search text comes first.
+    const char sStep[2] = {'\b', progresschar()};
+    std::cerr.write(sStep, 2);
 }

@@ -1,8 +1,6 @@
 #ifndef TALLYVOLT_STATUSLINE_H
 #define TALLYVOLT_STATUSLINE_H
 
-#include <ctime>
-
 // The console line under the cursor: a spinner while ports are probed, and
 // a return to the start of the line before the next text overwrites it.
 
@@ -20,8 +18,7 @@ void setStatusLineDrawn(bool bDrawn);
 void endStatusLine();
 // The next of | / - \ ; the first call gives '/'.
 char progresschar();
-// Turns the spinner one step on standard error (backspace, character) and
-// returns the clock like std::time(p).
-time_t time(time_t* p, bool visible);
+// Turns the spinner one step on standard error (backspace, character).
+void turnSpinner();
 
 #endif

@@ -16,6 +16,12 @@ const char* ComPort::getComErrorString() const
     return serror[comerror];
 }
 
+bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
+{
+    // Raised DTR against lowered RTS powers an optically isolated cable.
+    return init(SerialLine{baudrate, bytesize, parity, stopbits, true, false});
+}
+
 void ComPort::discardInput()
 {
     iReceiveNext = iReceiveEnd = 0;

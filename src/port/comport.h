@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "serialline.h"
+
 // One serial port of the machine, opened by its number. No operation throws:
 // each reports bool (or a byte) and leaves the outcome in getComError().
 //
@@ -49,6 +51,10 @@ public:
     // 1 = one and a half, 2 = two; parity 0 = none, 1 = odd, 2 = even,
     // 3 = mark, 4 = space. Also sets the time-outs of readByte/writeByte.
     bool init(int baudrate, int bytesize, int stopbits, int parity);
+    // The same for a meter's line, with its modem lines raised or lowered
+    // as it asks. A driver that cannot carry the framing (a pseudo-terminal
+    // keeps 8 bits without parity) fails it, having taken what it could.
+    bool init(const SerialLine& line);
     // Same as init, with the settings named by a definition string in the
     // syntax of the Windows mode command ("baud=2400 parity=n data=8 stop=1"
     // or "2400,n,8,1").
@@ -101,6 +107,9 @@ public:
     // From another thread: ends the wait of readAvailable now, and every
     // later one at once. For stopping the reader; it stays so.
     void cancelWait();
+    // Lets waits wait again after cancelWait, once no reader waits: a port
+    // probed at one line and then another gets a reader for each.
+    void allowWaits();
     // For a reader that waits on many ports at once: takes what has arrived,
     // up to iSize, without waiting. 0 when nothing has (NO_ERROR) or the
     // read failed (READBYTE_FAILED: a line that has gone).

@@ -139,7 +139,7 @@ const char* portFolder()
 
 // --- modem lines --------------------------------------------------------
 
-int setMeterHandshake(int iFd)
+int setMeterHandshake(int iFd, bool bDtr, bool bRts)
 {
     // With hardware flow control the driver would raise RTS again whenever
     // it takes bytes in; the meter sends regardless of both lines.
@@ -150,7 +150,8 @@ int setMeterHandshake(int iFd)
     }
     const int iDtr = TIOCM_DTR;
     const int iRts = TIOCM_RTS;
-    if (::ioctl(iFd, TIOCMBIS, &iDtr) != 0 || ::ioctl(iFd, TIOCMBIC, &iRts) != 0)
+    if (::ioctl(iFd, bDtr ? TIOCMBIS : TIOCMBIC, &iDtr) != 0 ||
+        ::ioctl(iFd, bRts ? TIOCMBIS : TIOCMBIC, &iRts) != 0)
         return errno;
     return 0;
 }
@@ -283,20 +284,22 @@ void ComPort::close()
     iReceiveNext = iReceiveEnd = 0;
 }
 
-bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
+bool ComPort::init(const SerialLine& line)
 {
     LineSettings settings;
-    settings.iBaudrate = baudrate;
-    settings.iByteSize = bytesize;
-    settings.iStopBits = stopbits;
-    settings.iParity = parity;
+    settings.iBaudrate = line.iBaud;
+    settings.iByteSize = line.iDataBits;
+    settings.iStopBits = line.iStopBits;
+    settings.iParity = line.iParity;
     errno = 0;
     comerror =
         configureLine(static_cast<int>(hSerial), &settings, nullptr, lineBackup, bLineSaved);
     // A setting without a termios form fails without a system error.
     iSystemError = comerror == NO_ERROR ? 0 : (errno != 0 ? errno : EINVAL);
-    if (comerror == NO_ERROR)
-        setMeterHandshake(static_cast<int>(hSerial));
+    // A line the driver refused in part is still the one to read: its
+    // modem lines are set all the same.
+    if (comerror == NO_ERROR || comerror == SETCOMMSTATE_FAILED)
+        setMeterHandshake(static_cast<int>(hSerial), line.bDtr, line.bRts);
     return comerror == NO_ERROR;
 }
 
@@ -426,6 +429,15 @@ void ComPort::cancelWait()
         const eventfd_t one = 1;
         ::eventfd_write(static_cast<int>(hCancel), one);
     }
+}
+
+void ComPort::allowWaits()
+{
+    bCancelled = false;
+    const std::intptr_t hCancel = hWaitCancel.load();
+    eventfd_t count = 0;
+    if (hCancel >= 0)
+        ::eventfd_read(static_cast<int>(hCancel), &count);
 }
 
 bool ComPort::writeByte(unsigned char c)

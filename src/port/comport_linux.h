@@ -46,6 +46,6 @@ bool applyLineSettings(termios& tio, const LineSettings& settings);
 // its power from them. 0, or the errno of the modem-line request that the
 // device refused; a pseudo-terminal has no modem lines and answers ENOTTY
 // or EINVAL, and is used all the same.
-int setMeterHandshake(int iFd);
+int setMeterHandshake(int iFd, bool bDtr, bool bRts);
 
 #endif

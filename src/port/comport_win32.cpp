@@ -63,20 +63,20 @@ void saveLine(HANDLE hPort, const DCB& dcbFound, unsigned char (&lineBackup)[siz
 // without those lines, and an error would stop all reading until cleared.
 // The meter's optically isolated cable draws its power from DTR (raised)
 // against RTS (lowered).
-void setMeterHandshake(DCB& dcb)
+void setMeterHandshake(DCB& dcb, bool bDtr, bool bRts)
 {
     dcb.fBinary = TRUE;
     dcb.fParity = FALSE;
     dcb.fOutxCtsFlow = FALSE;
     dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDtrControl = bDtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
     dcb.fDsrSensitivity = FALSE;
     dcb.fTXContinueOnXoff = TRUE;
     dcb.fOutX = FALSE;
     dcb.fInX = FALSE;
     dcb.fErrorChar = FALSE;
     dcb.fNull = FALSE;
-    dcb.fRtsControl = RTS_CONTROL_DISABLE;
+    dcb.fRtsControl = bRts ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
     dcb.fAbortOnError = FALSE;
 }
 
@@ -181,7 +181,7 @@ void ComPort::close()
     iReceiveNext = iReceiveEnd = 0;
 }
 
-bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
+bool ComPort::init(const SerialLine& line)
 {
     DCB dcbSerialParams;
     if (!readLine(handleOf(hSerial), dcbSerialParams)) {
@@ -190,11 +190,11 @@ bool ComPort::init(int baudrate, int bytesize, int stopbits, int parity)
         return false;
     }
     saveLine(handleOf(hSerial), dcbSerialParams, lineBackup, bLineSaved);
-    dcbSerialParams.BaudRate = static_cast<DWORD>(baudrate);
-    dcbSerialParams.ByteSize = static_cast<BYTE>(bytesize);
-    dcbSerialParams.StopBits = static_cast<BYTE>(stopbits);
-    dcbSerialParams.Parity = static_cast<BYTE>(parity);
-    setMeterHandshake(dcbSerialParams);
+    dcbSerialParams.BaudRate = static_cast<DWORD>(line.iBaud);
+    dcbSerialParams.ByteSize = static_cast<BYTE>(line.iDataBits);
+    dcbSerialParams.StopBits = static_cast<BYTE>(line.iStopBits);
+    dcbSerialParams.Parity = static_cast<BYTE>(line.iParity);
+    setMeterHandshake(dcbSerialParams, line.bDtr, line.bRts);
     comerror = applyLine(handleOf(hSerial), dcbSerialParams);
     iSystemError = comerror == NO_ERROR ? 0 : static_cast<int>(GetLastError());
     return comerror == NO_ERROR;
@@ -334,6 +334,14 @@ void ComPort::cancelWait()
     const std::intptr_t hCancel = hWaitCancel.load();
     if (hCancel != -1)
         SetEvent(reinterpret_cast<HANDLE>(hCancel));
+}
+
+void ComPort::allowWaits()
+{
+    bCancelled = false;
+    const std::intptr_t hCancel = hWaitCancel.load();
+    if (hCancel != -1)
+        ResetEvent(reinterpret_cast<HANDLE>(hCancel));
 }
 
 bool ComPort::writeByte(unsigned char c)
