@@ -1,4 +1,4 @@
-#include "dt9062.h"
+#include "meter.h"
 #include "frameencoder.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +12,7 @@ void decodeFrame(benchmark::State& state)
         encodeFrame({"-1.234", "mV", "DC", "Auto hold"}),
         encodeFrame({"0L", "MOhm", "", "Diff Auto RS232 Diode Ton hold Batt"}),
     };
-    Dt9062 meter;
+    Meter meter;
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(meter.setFrame(frames[i++ & 1].data()));

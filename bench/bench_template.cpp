@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "comport.h"
-#include "dt9062.h"
+#include "meter.h"
 #include "formattednumber.h"
 #include "frameencoder.h"
 #include "linetemplate.h"
@@ -41,8 +41,8 @@ struct Meters {
         }
     }
     std::list<ComPort> ports;
-    std::list<Dt9062> meters;
-    Dt9062List list;
+    std::list<Meter> meters;
+    MeterList list;
 };
 
 void expand(benchmark::State& state, const char* pTemplate)

@@ -1,19 +1,19 @@
-// Frame capture over an arbitrary byte stream.
+// A port's capture while it is probed for the kinds that share its line,
+// over an arbitrary byte stream.
 //
-// Input: one byte that sets how many bytes each read of the port takes
-// (1 to 32), then the stream the line delivers. The meter captures until
-// the stream is used up. Every frame it reports must be the last 14 bytes
-// taken from the port, each carrying its position, decoded as the same frame given
-// whole; and no capture may take more bytes than the bound of the start
-// search allows.
+// Input: one byte whose low bits pick the kinds probed together (bit 0 the
+// table's first kind, bit 1 its second, ...; none picked means all of the
+// first one's line), then the stream the line delivers. Every reading the
+// capture reports must be the decoding of a valid frame of its kind that
+// ends at that byte, and once a kind is found no other may follow.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "comport.h"
-#include "dt9062.h"
-#include "memoryline.h"
+#include "capture.h"
+#include "protocol.h"
 
 namespace {
 
@@ -23,64 +23,41 @@ void check(bool bHolds)
         std::abort();
 }
 
-// Bytes 1 to 14 of a frame, each with its position in its high nibble.
-bool wholeFrameAt(const unsigned char* p)
-{
-    for (int i = 0; i < Dt9062::FRAME_SIZE; ++i) {
-        if ((p[i] >> 4) != i + 1)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const unsigned char* pStream = data + 1;
-    feedMemoryLine(pStream, size - 1, data[0] % 32 + 1);
-    ComPort port;
-    port.open(1);
-    port.init(2400, 8, 0, 0);
-    Dt9062 meter;
-    meter.connect(port);
+    const std::vector<Protocol>& table = protocols();
+    const SerialLine& line = table.front().line;
+    std::vector<MeterKind> kinds;
+    for (std::size_t i = 0; i < table.size() && i < 8; ++i)
+        if ((data[0] >> i & 1) != 0 && table[i].line.sameFraming(line))
+            kinds.push_back(MeterKind{&table[i], nullptr});
+    if (kinds.empty())
+        for (const Protocol& protocol : table)
+            if (protocol.line.sameFraming(line))
+                kinds.push_back(MeterKind{&protocol, nullptr});
 
-    std::size_t iUsed = 0;
-    for (;;) {
-        bool bCaptured = meter.measure();
-        // What readByte has handed out, not what waits in the port.
-        std::size_t iNowUsed = memoryLineTaken() - static_cast<std::size_t>(port.queued());
-        if (bCaptured) {
-            // Beyond the first frame it only goes through what the port has
-            // taken in already.
-            check(iNowUsed - iUsed <=
-                  Dt9062::MAX_DROPPED + Dt9062::FRAME_SIZE + ComPort::RECEIVE_SIZE);
-            // It shows the newest whole frame among the bytes it went
-            // through; the first of them may have broken off the call before.
-            const std::size_t iFrom = iUsed > 0 ? iUsed - 1 : 0;
-            std::size_t iNewest = iNowUsed;
-            for (std::size_t i = iFrom; i + Dt9062::FRAME_SIZE <= iNowUsed; ++i) {
-                if (wholeFrameAt(pStream + i))
-                    iNewest = i;
-            }
-            check(iNewest != iNowUsed);
-            Dt9062 whole;
-            check(whole.setFrame(pStream + iNewest));
-            double dShown = meter.value();
-            double dWhole = whole.value();
-            check(std::memcmp(&dShown, &dWhole, sizeof dShown) == 0);
-            check(std::strcmp(meter.unit(), whole.unit()) == 0);
-            check(std::strcmp(meter.current(), whole.current()) == 0);
-            check(std::strcmp(meter.info(), whole.info()) == 0);
-        } else {
-            check(iNowUsed - iUsed <= Dt9062::MAX_DROPPED + Dt9062::FRAME_SIZE);
-            if (iNowUsed == iUsed)
-                break;  // the line is silent
-        }
-        iUsed = iNowUsed;
+    FrameCapture capture(kinds);
+    const Protocol* pFound = nullptr;
+    for (size_t i = 1; i < size; ++i) {
+        if (!capture.push(data[i]))
+            continue;
+        const Protocol& protocol = *capture.kind().pProtocol;
+        check(pFound == nullptr || pFound == &protocol);
+        pFound = &protocol;
+        const size_t iSize = static_cast<size_t>(protocol.iFrameSize);
+        check(i + 1 >= 1 + iSize);
+        const unsigned char* pFrame = data + i + 1 - iSize;
+        check(protocol.valid(pFrame));
+        const Reading expected = readingOf(capture.kind(), pFrame);
+        const Reading& got = capture.reading();
+        check(std::memcmp(&expected.dValue, &got.dValue, sizeof got.dValue) == 0);
+        check(std::strcmp(expected.sUnit, got.sUnit) == 0);
+        check(std::strcmp(expected.sInfo, got.sInfo) == 0);
+        check(std::strcmp(expected.sCurrent, got.sCurrent) == 0);
     }
-    port.close();
     return 0;
 }

@@ -1,8 +1,7 @@
-// The frame finder of the ports' readers over any stream of bytes: it must
-// report exactly the whole frames in it (14 bytes whose high nibbles count
-// 1 to 14), each at the byte that ends it, and nothing else. A frame start
-// can stand only at position 1, so no whole frame can hide inside another
-// attempt: the oracle is a plain scan of the stream.
+// The frame finder over any stream of bytes, for the table's first kind,
+// whose frames cannot overlap (byte n carries n in its high nibble): it
+// must report exactly the whole frames in it, each at the byte that ends
+// it, and nothing else. The oracle is a plain scan of the stream.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +13,6 @@
 
 namespace {
 
-bool wholeFrameAt(const uint8_t* p)
-{
-    for (int i = 0; i < FrameSync::FRAME_SIZE; ++i)
-        if (!FrameSync::inPlace(p[i], i + 1))
-            return false;
-    return true;
-}
-
 void check(bool bTrue)
 {
     if (!bTrue)
@@ -32,25 +23,20 @@ void check(bool bTrue)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const Protocol& protocol = protocols().front();
+    const size_t iSize = static_cast<size_t>(protocol.iFrameSize);
     std::vector<size_t> wholeEnds;
-    for (size_t i = 0; i + FrameSync::FRAME_SIZE <= size; ++i)
-        if (wholeFrameAt(data + i))
-            wholeEnds.push_back(i + FrameSync::FRAME_SIZE - 1);
+    for (size_t i = 0; i + iSize <= size; ++i)
+        if (protocol.valid(data + i) && (wholeEnds.empty() || i > wholeEnds.back()))
+            wholeEnds.push_back(i + iSize - 1);
 
-    FrameSync sync;
+    FrameSync sync(protocol);
     std::vector<size_t> found;
-    int nDroppedInARow = 0;
     for (size_t i = 0; i < size; ++i) {
-        const FrameSync::Step step = sync.push(data[i]);
-        if (step == FrameSync::COMPLETE) {
-            found.push_back(i);
-            check(std::memcmp(sync.frame(), data + i + 1 - FrameSync::FRAME_SIZE,
-                              FrameSync::FRAME_SIZE) == 0);
-        }
-        // It gives up once after MAX_DROPPED bytes without a start, not
-        // before and not never.
-        nDroppedInARow = step == FrameSync::SEARCHING ? nDroppedInARow + 1 : 0;
-        check(nDroppedInARow < FrameSync::MAX_DROPPED);
+        if (sync.push(data[i]) != FrameSync::COMPLETE)
+            continue;
+        found.push_back(i);
+        check(std::memcmp(sync.frame(), data + i + 1 - iSize, iSize) == 0);
     }
     check(found == wholeEnds);
     return 0;

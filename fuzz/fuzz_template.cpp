@@ -15,7 +15,7 @@
 
 #include "apperror.h"
 #include "comport.h"
-#include "dt9062.h"
+#include "meter.h"
 #include "frameencoder.h"
 #include "linetemplate.h"
 
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Never opened: #p only asks it for its number.
     static ComPort port;
-    std::list<Dt9062> meters;
-    Dt9062List meterList;
+    std::list<Meter> meters;
+    MeterList meterList;
     for (char c : choices) {
         const MeterChoice& choice = METERS[static_cast<unsigned char>(c) % 10];
         meters.emplace_back();
-        Dt9062& meter = meters.back();
+        Meter& meter = meters.back();
         meter.connect(port);
         meter.setFrame(encodeFrame(choice.display).data());
         meter.setStarttime(NOW - choice.tStartBeforeNow * 1000);
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (line.sText.find('\0') != std::string::npos)
             std::abort();
         // Rendering takes no running number for good.
-        for (const Dt9062& meter : meters)
+        for (const Meter& meter : meters)
             if (meter.nextNumber() != 1)
                 std::abort();
     } catch (const AppTextError& error) {

@@ -18,6 +18,22 @@ namespace {
 // The search is drawn as on a console, whatever runs the tests.
 const bool bStatusLineDrawn = (setStatusLineDrawn(true), true);
 
+std::vector<MeterKind> kinds(const char* pList = "")
+{
+    std::vector<MeterKind> result;
+    std::string sUnknown;
+    kindsOf(pList, result, sUnknown);
+    return result;
+}
+
+// The meter found on port i, or null.
+Meter* findMeter(int iPort, MeterSet& found)
+{
+    const std::size_t nBefore = found.list().size();
+    findMetersOn({iPort}, kinds(), found);
+    return found.list().size() > nBefore ? found.list().back() : nullptr;
+}
+
 }  // namespace
 
 TEST(Discovery, NumbersWithoutDeviceGiveNothing)
@@ -26,8 +42,8 @@ TEST(Discovery, NumbersWithoutDeviceGiveNothing)
     for (int iPort : {0, -1, 3, 255}) {
         SCOPED_TRACE(iPort);
         EXPECT_FALSE(testComPort(iPort));
-        Dt9062Set found;
-        EXPECT_EQ(getDt9062Ptr(iPort, found), nullptr);
+        MeterSet found;
+        EXPECT_EQ(findMeter(iPort, found), nullptr);
         EXPECT_TRUE(found.list().empty());
     }
 }
@@ -62,18 +78,18 @@ TEST(Discovery, MeterSendingIsFoundAndKeepsItsPort)
 
     StreamCapture err(std::cerr);
     {
-        Dt9062Set found;
-        Dt9062* pDt9062 = getDt9062Ptr(12, found);
-        ASSERT_NE(pDt9062, nullptr);
-        EXPECT_EQ(found.list(), Dt9062List{pDt9062});
-        EXPECT_EQ(pDt9062->getPort(), 12);
-        EXPECT_DOUBLE_EQ(pDt9062->value(), 1.234);
-        EXPECT_STREQ(pDt9062->unit(), "V");
+        MeterSet found;
+        Meter* pMeter = findMeter(12, found);
+        ASSERT_NE(pMeter, nullptr);
+        EXPECT_EQ(found.list(), MeterList{pMeter});
+        EXPECT_EQ(pMeter->getPort(), 12);
+        EXPECT_DOUBLE_EQ(pMeter->value(), 1.234);
+        EXPECT_STREQ(pMeter->unit(), "V");
         // The found meter holds its port: a second probe cannot have it.
         EXPECT_FALSE(testComPort(12));
-        EXPECT_EQ(getDt9062Ptr(12, found), nullptr);
+        EXPECT_EQ(findMeter(12, found), nullptr);
         EXPECT_EQ(found.list().size(), 1u);
-        // The spinner turned once per attempt.
+        // The spinner turned while the probe waited.
         ASSERT_FALSE(err.text().empty());
         EXPECT_EQ(err.text()[0], '\b');
     }
@@ -89,14 +105,14 @@ TEST(Discovery, SilentPortGivesNothingAfterTheWaitingTimeAndIsFreeAgain)
 
     StreamCapture err(std::cerr);
     const double msStart = monotonicMs();
-    Dt9062Set found;
-    EXPECT_EQ(getDt9062Ptr(4, found), nullptr);
+    MeterSet found;
+    EXPECT_EQ(findMeter(4, found), nullptr);
     const double msTaken = monotonicMs() - msStart;
-    EXPECT_GT(msTaken, 1000.0);
+    EXPECT_GT(msTaken, 1900.0);
     EXPECT_LT(msTaken, 2300.0);
-    // Backspace and character for each attempt, each attempt ~60 ms.
+    // Backspace and character about ten times a second.
     EXPECT_EQ(err.text().size() % 2, 0u);
-    EXPECT_GE(err.text().size(), 2u * 10);
+    EXPECT_GE(err.text().size(), 2u * 15);
     EXPECT_TRUE(testComPort(4));
 }
 
@@ -107,11 +123,11 @@ TEST(Discovery, MeterSearchListsMetersInPortOrder)
     ports.add(3, "3");
 
     StreamCapture err(std::cerr);
-    Dt9062Set meters;
-    searchDt9062(meters);
+    MeterSet meters;
+    findMetersOn({3, 7}, kinds(), meters);
     std::vector<int> found;
-    for (const Dt9062* pDt9062 : meters.list())
-        found.push_back(pDt9062->getPort());
+    for (const Meter* pMeter : meters.list())
+        found.push_back(pMeter->getPort());
     EXPECT_EQ(found, (std::vector<int>{3, 7}));
     ASSERT_EQ(meters.list().size(), 2u);
     EXPECT_DOUBLE_EQ(meters.list().front()->value(), 3.0);

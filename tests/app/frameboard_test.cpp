@@ -36,9 +36,8 @@ TEST(FrameBoardTest, WakesOnlyForAFrameThatMayMakeALine)
         int nWakes = 0;
         FrameBoard board(c.wishes.size(), [&nWakes] { ++nWakes; });
         board.wish(WakeWishes{c.bEveryFrame, c.wishes});
-        const unsigned char frame[FrameSync::FRAME_SIZE] = {};
         for (std::size_t i = 0; i < c.posts.size(); ++i) {
-            board.post(c.posts[i], frame, static_cast<Millis>(i));
+            board.post(Arrival{c.posts[i], static_cast<Millis>(i), Reading(), MeterKind{}});
             EXPECT_EQ(nWakes, c.wakesAfter[i]) << "after post " << i;
         }
         EXPECT_EQ(board.take().size(), c.bEveryFrame ? c.posts.size() : 2u);
@@ -66,9 +65,8 @@ TEST(FrameBoardTest, FramesAlreadyWaitingWakeAtTheWish)
         int nWakes = 0;
         FrameBoard board(c.wishes.size(), [&nWakes] { ++nWakes; });
         board.wish(WakeWishes{true, std::vector<char>(c.wishes.size(), N)});
-        const unsigned char frame[FrameSync::FRAME_SIZE] = {};
         for (std::size_t iChannel : c.posted)
-            board.post(iChannel, frame, 0);
+            board.post(Arrival{iChannel, 0, Reading(), MeterKind{}});
         board.wish(WakeWishes{true, c.wishes});
         EXPECT_EQ(nWakes, c.nWakes);
     }

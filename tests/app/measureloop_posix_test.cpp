@@ -47,7 +47,7 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
         fileSettings.bFileoutput = true;
         std::strcpy(fileSettings.sFilenameBuffer, sFile.c_str());
         meters.clear();
-        dt9062list.clear();
+        meterList.clear();
         addMeters({"0.0"});
         script = {{at(0), {"1.5"}}, {at(1), {"2.5"}}, {at(2), {"3.5"}}};
         iPass = 0;
@@ -61,7 +61,7 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
             return stop();
         };
         StreamCapture console(std::cout);
-        MeasureLoop loop(fileSettings, dt9062list, file, hooks);
+        MeasureLoop loop(fileSettings, meterList, file, hooks);
         EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, ERR_LOGFILE_WRITE);
         // The line the file did not keep is not shown either.
         EXPECT_EQ(console.text(), "1.5\n");
@@ -82,7 +82,7 @@ TEST_F(ScriptedLoop, LogFileThatStaysIsWatchedWithoutComplaint)
     script = {{at(0), {"1.5"}}, {at(1), {"2.5"}}};
     tClock = T0;
     StreamCapture console(std::cout);
-    MeasureLoop loop(settings, dt9062list, file, scriptHooks());
+    MeasureLoop loop(settings, meterList, file, scriptHooks());
     loop.run();
     file.close();
     EXPECT_EQ(readFile(sFile), "1.5\n2.5\n");

@@ -185,7 +185,7 @@ TEST_F(ScriptedLoop, TimeOutComesAtMoreThanFiveSecondsWithoutAFrame)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pCase);
         meters.clear();
-        dt9062list.clear();
+        meterList.clear();
         logfile.str("");
         addMeters({"0"});
         setLineFormat("#e");
@@ -262,7 +262,7 @@ TEST_F(ScriptedLoop, RunGoesOnAfterAStopWithReadingsFromAfterIt)
     for (bool bSignalled : {true, false}) {
         SCOPED_TRACE(bSignalled ? "continued by a signal" : "held up by the machine");
         meters.clear();
-        dt9062list.clear();
+        meterList.clear();
         addMeters({"0.0", "0.0"});
         setLineFormat("#e {#v(.1);}");
         Pass resumed{at(60), {"9.0", "9.0"}};
@@ -393,7 +393,7 @@ TEST_F(ScriptedLoop, FailingLogWriteEndsTheRunWithWriteError)
     script = {{at(0), {"1.5"}}, {at(1), {"2.5"}}};
     tClock = T0;
     StreamCapture console(std::cout);
-    MeasureLoop loop(settings, dt9062list, full, scriptHooks());
+    MeasureLoop loop(settings, meterList, full, scriptHooks());
     EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, ERR_LOGFILE_WRITE);
     EXPECT_EQ(console.text(), "");
     EXPECT_EQ(iPass, 1u);
@@ -470,7 +470,7 @@ TEST_F(ScriptedLoop, StalledConsoleHoldsUpNeitherTheLogNorTheMeters)
     script = passes;
     iPass = 0;
     tClock = T0;
-    MeasureLoop loop(settings, dt9062list, logfile, scriptHooks());
+    MeasureLoop loop(settings, meterList, logfile, scriptHooks());
     EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, 0);
     releaser.join();
     std::cout.rdbuf(pOld);

@@ -106,7 +106,6 @@ TEST(Options, PortNumberReadsLikeAtoiFromTheFourthCharacter)
 TEST(RunSettings, DefaultsAndBuiltInTemplates)
 {
     const RunSettings settings;
-    EXPECT_EQ(settings.iComport, -1);
     EXPECT_EQ(settings.intervall, 1);
     EXPECT_FALSE(settings.bChangeOnly || settings.bSingleLine || settings.bComArg ||
                  settings.bFileoutput);

@@ -9,6 +9,7 @@
 #include "comport.h"
 #include "frameencoder.h"
 #include "portlist.h"
+#include "runsettings.h"
 #include "ptypair.h"
 
 namespace {
@@ -44,7 +45,7 @@ const std::string IN_USE = "Der Port wird von einem anderen Programm benutzt.";
 TEST_F(PortListTest, EveryPortThereWithItsStateInOneWaitingTime)
 {
     const double msStart = monotonicMs();
-    const std::vector<PortState> states = surveyPorts({});
+    const std::vector<PortState> states = surveyPorts({}, RunSettings().kinds);
     const double msTaken = monotonicMs() - msStart;
     EXPECT_GT(msTaken, 1900.0);
     EXPECT_LT(msTaken, 3500.0);
@@ -80,7 +81,7 @@ TEST_F(PortListTest, EveryPortThereWithItsStateInOneWaitingTime)
 TEST_F(PortListTest, NamedPortsOnlyInTheOrderTyped)
 {
     const std::vector<PortState> states =
-        surveyPorts({"COM8", "COM9", device(3), "com3", "/dev/nowhere"});
+        surveyPorts({"COM8", "COM9", device(3), "com3", "/dev/nowhere"}, RunSettings().kinds);
     ASSERT_EQ(states.size(), 4u);
     EXPECT_EQ(states[0].sName, "COM8");
     EXPECT_EQ(states[0].kind, PortState::SILENT);

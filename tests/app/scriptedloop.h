@@ -85,10 +85,10 @@ protected:
     void addMeters(std::initializer_list<const char*> firstDigits)
     {
         for (const char* pDigits : firstDigits) {
-            meters.push_back(std::make_unique<Dt9062>());
+            meters.push_back(std::make_unique<Meter>());
             const Frame frame = frameOf(pDigits);
             ASSERT_TRUE(meters.back()->setFrame(frame.data()));
-            dt9062list.push_back(meters.back().get());
+            meterList.push_back(meters.back().get());
         }
     }
 
@@ -120,7 +120,9 @@ protected:
                 if (!next.digits[i])
                     continue;
                 const Frame frame = frameOf(next.digits[i]);
-                arrivals.push_back({i, next.tArrived >= 0 ? next.tArrived : next.t, frame});
+                const MeterKind& kind = meters[i]->kind();
+                arrivals.push_back({i, next.tArrived >= 0 ? next.tArrived : next.t,
+                                    readingOf(kind, frame.data()), kind});
             }
             return arrivals;
         };
@@ -137,7 +139,7 @@ protected:
         tWallShift = 0;
         StreamCapture console(std::cout);
         StreamCapture errors(std::cerr);
-        MeasureLoop loop(settings, dt9062list, logfile, scriptHooks());
+        MeasureLoop loop(settings, meterList, logfile, scriptHooks());
         try {
             loop.run();
         } catch (...) {
@@ -162,8 +164,8 @@ protected:
     void setLineFormat(const char* pFormat) { std::strcpy(settings.sLineFormat, pFormat); }
 
     RunSettings settings;
-    std::vector<std::unique_ptr<Dt9062>> meters;
-    Dt9062List dt9062list;
+    std::vector<std::unique_ptr<Meter>> meters;
+    MeterList meterList;
     TempLogFile logfile;
     std::vector<Pass> script;
     std::size_t iPass = 0;

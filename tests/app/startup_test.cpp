@@ -37,11 +37,11 @@ struct OneMeter {
         const Frame frame = encodeFrame(Display{"1.5", "V", "DC", ""});
         meter.setFrame(frame.data());
         meter.setStarttime(std::time(nullptr));
-        dt9062list.push_back(&meter);
+        meterList.push_back(&meter);
     }
     ComPort port;
-    Dt9062 meter;
-    Dt9062List dt9062list;
+    Meter meter;
+    MeterList meterList;
 };
 
 }  // namespace
@@ -105,15 +105,14 @@ TEST(Startup, NamedPortsAreProbedInTheOrderTyped)
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
     RunSettings settings;
-    Dt9062Set meters;
+    MeterSet meters;
     findMeters(settings, {"COM7", "com3"}, meters);
     std::vector<int> found;
-    for (const Dt9062* pDt9062 : meters.list())
-        found.push_back(pDt9062->getPort());
+    for (const Meter* pMeter : meters.list())
+        found.push_back(pMeter->getPort());
 
     EXPECT_EQ(found, (std::vector<int>{7, 3}));
     EXPECT_TRUE(settings.bComArg);
-    EXPECT_EQ(settings.iComport, 3);
     const std::string sReturn = std::string(8, ' ') + std::string(80, '\b');
     EXPECT_EQ(out.text(), "Suche DT-9062  " + sReturn + "Suche DT-9062  " + sReturn);
     // Only the spinner: named ports are not listed.
@@ -141,7 +140,7 @@ TEST(Startup, PortThatCannotBeOpenedEndsTheSearchWithItsWord)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pText);
         RunSettings settings;
-        Dt9062Set meters;
+        MeterSet meters;
         EXPECT_EQ(errorText<AppTextError>([&] { findMeters(settings, c.words, meters); }),
                   c.pText);
         EXPECT_EQ(meters.list().size(), c.iFound);
@@ -172,7 +171,7 @@ TEST(Startup, NoPortOrNoMeterRaisesItsCode)
         StreamCapture out(std::cout);
         StreamCapture err(std::cerr);
         RunSettings settings;
-        Dt9062Set meters;
+        MeterSet meters;
         EXPECT_EQ(catchCode([&] { findMeters(settings, c.words, meters); }).iCode, c.iCode);
         EXPECT_EQ(out.text(), c.sOut);
         EXPECT_TRUE(meters.list().empty());
@@ -212,7 +211,7 @@ TEST(Startup, FruitlessSearchNamesTheRefusedPorts)
         StreamCapture out(std::cout);
         StreamCapture err(std::cerr);
         RunSettings settings;
-        Dt9062Set meters;
+        MeterSet meters;
         const CaughtCode caught = catchCode([&] { findMeters(settings, {}, meters); });
         holdFirst.close();
         holdSecond.close();
@@ -230,7 +229,7 @@ TEST(Startup, SearchListsTheMetersFoundWithTheirTrailingComma)
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
     RunSettings settings;
-    Dt9062Set meters;
+    MeterSet meters;
     findMeters(settings, {}, meters);
     const std::string sErr = err.text();
     const std::string sList = "DT-9062 gefunden an COM3, COM7, \n";
@@ -254,7 +253,7 @@ TEST(Startup, QuietStartUpWritesNothingButFindsTheMeters)
         StreamCapture err(std::cerr);
         RunSettings settings;
         settings.bQuiet = true;
-        Dt9062Set meters;
+        MeterSet meters;
         findMeters(settings, words, meters);
         announceRun(settings);
         EXPECT_EQ(meters.list().size(), 2u);
@@ -275,10 +274,10 @@ TEST(Startup, LogFileIsEmptiedAndGetsTheHeader)
     std::strcpy(settings.sHeaderFormat, "Nr.\tWert{\t[#u]}");
     LogFile logfile;
     StreamCapture out(std::cout);
-    openLogfile(settings, one.dt9062list, logfile);
+    openLogfile(settings, one.meterList, logfile);
     EXPECT_TRUE(settings.bFileoutput);
     EXPECT_EQ(std::string(settings.sFilenameBuffer), sPath);
-    writeHeader(settings, one.dt9062list, logfile);
+    writeHeader(settings, one.meterList, logfile);
     endRun(settings, logfile);
 
     EXPECT_FALSE(settings.bFileoutput);
@@ -294,13 +293,13 @@ TEST(Startup, SuppressedHeaderWritesNothing)
     StreamCapture out(std::cout);
     for (const char* pHeader : {"-", "-x"}) {
         std::strcpy(settings.sHeaderFormat, pHeader);
-        writeHeader(settings, one.dt9062list, logfile);
+        writeHeader(settings, one.meterList, logfile);
     }
     EXPECT_EQ(out.text(), "");
     // JSON lines have no header, whatever the template.
     std::strcpy(settings.sHeaderFormat, DEFAULT_HEADER_FORMAT);
     settings.bJson = true;
-    writeHeader(settings, one.dt9062list, logfile);
+    writeHeader(settings, one.meterList, logfile);
     EXPECT_EQ(out.text(), "");
 }
 
@@ -315,7 +314,7 @@ TEST(Startup, StarTakesTheBuiltInFileName)
     RunSettings settings;
     std::strcpy(settings.sFilenameFormat, "*abc");
     LogFile logfile;
-    openLogfile(settings, one.dt9062list, logfile);
+    openLogfile(settings, one.meterList, logfile);
     const std::string sName = settings.sFilenameBuffer;
     endRun(settings, logfile);
     ASSERT_EQ(chdir(sOldDir), 0);
@@ -347,7 +346,7 @@ TEST(Startup, LogFileNameMustFitItsBuffer)
         std::strcpy(settings.sFilenameFormat, sFormat.c_str());
         LogFile logfile;
         const std::string sError =
-            errorText<AppTextError>([&] { openLogfile(settings, one.dt9062list, logfile); });
+            errorText<AppTextError>([&] { openLogfile(settings, one.meterList, logfile); });
         if (c.bAccepted) {
             EXPECT_EQ(sError, "");
             EXPECT_EQ(std::strlen(settings.sFilenameBuffer), c.iExpanded);
@@ -378,7 +377,7 @@ TEST(Startup, LogFileThatCannotBeOpenedRaisesCode1WithNameAndReason)
         std::strcpy(settings.sFilenameFormat, c.sName.c_str());
         LogFile logfile;
         const CaughtCode caught =
-            catchCode([&] { openLogfile(settings, one.dt9062list, logfile); });
+            catchCode([&] { openLogfile(settings, one.meterList, logfile); });
         EXPECT_EQ(caught.iCode, ERR_LOGFILE_OPEN);
         EXPECT_EQ(caught.sText, "Fehler beim Oeffnen der Log-Datei\n" + c.sName + ": " + c.sReason);
         EXPECT_FALSE(settings.bFileoutput);
@@ -412,7 +411,7 @@ TEST(Startup, TemplatesAreTriedWithoutMovingTheRunningNumbers)
         std::strcpy(settings.sLineFormat, c.pLine);
         settings.bJson = c.bJson;
         StreamCapture out(std::cout);
-        EXPECT_EQ(errorText<AppTextError>([&] { checkTemplates(settings, one.dt9062list); }),
+        EXPECT_EQ(errorText<AppTextError>([&] { checkTemplates(settings, one.meterList); }),
                   c.sError);
         EXPECT_EQ(out.text(), "");
         EXPECT_EQ(one.meter.ascendingNumber(), 42);
@@ -426,8 +425,8 @@ TEST(Startup, HeaderThatCannotBeWrittenRaisesCode2)
     std::strcpy(settings.sFilenameFormat, "/dev/full");
     LogFile logfile;
     StreamCapture out(std::cout);
-    openLogfile(settings, one.dt9062list, logfile);
-    EXPECT_EQ(catchCode([&] { writeHeader(settings, one.dt9062list, logfile); }).iCode,
+    openLogfile(settings, one.meterList, logfile);
+    EXPECT_EQ(catchCode([&] { writeHeader(settings, one.meterList, logfile); }).iCode,
               ERR_LOGFILE_WRITE);
     endRun(settings, logfile);
     EXPECT_FALSE(logfile.isOpen());

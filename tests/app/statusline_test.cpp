@@ -39,21 +39,15 @@ TEST(Progresschar, TurnsThroughBarSlashHyphenBackslash)
     }
 }
 
-TEST(StatusClock, DrawsOneSpinnerStepOnErrorStreamAndReadsTheClock)
+TEST(StatusLine, SpinnerTurnsOneStepOnTheErrorStream)
 {
     const char cBefore = progresschar();
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
 
-    const time_t tLow = std::time(nullptr);
-    const time_t tResult = time(nullptr, true);
-    time_t tStored = 0;
-    const time_t tResult2 = time(&tStored, true);
-    const time_t tHigh = std::time(nullptr);
+    turnSpinner();
+    turnSpinner();
 
-    EXPECT_GE(tResult, tLow);
-    EXPECT_LE(tResult2, tHigh);
-    EXPECT_EQ(tStored, tResult2);
     const char c1 = successor(cBefore);
     const char c2 = successor(c1);
     EXPECT_EQ(err.text(), (std::string{'\b', c1, '\b', c2}));
@@ -69,7 +63,6 @@ TEST(StatusLine, NotDrawnWithoutAConsoleLeavesNoBackspaces)
     StreamCapture err(std::cerr);
 
     setStatusLineDrawn(false);
-    time(nullptr, statusLineDrawn());
     endStatusLine();
     EXPECT_EQ(out.text(), "\n");
     EXPECT_EQ(err.text(), "");

@@ -129,7 +129,7 @@ TEST_F(PtyPortTest, UnreadableSettingsFailInit)
 // and the port is used all the same.
 TEST_F(PtyPortTest, ModemLinesAreAskedForAndAPtyRefusingThemIsStillUsed)
 {
-    const int iRefused = setMeterHandshake(pty.slave());
+    const int iRefused = setMeterHandshake(pty.slave(), true, false);
     EXPECT_TRUE(iRefused == ENOTTY || iRefused == EINVAL) << std::strerror(iRefused);
 
     ComPort com;

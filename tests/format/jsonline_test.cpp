@@ -33,7 +33,7 @@ protected:
         ports.emplace_back();
         ports.back().open(iPort);
         meters.emplace_back();
-        Dt9062& meter = meters.back();
+        Meter& meter = meters.back();
         meter.connect(ports.back());
         const Frame frame = encodeFrame(display);
         ASSERT_TRUE(meter.setFrame(frame.data()));
@@ -47,8 +47,8 @@ protected:
     }
 
     std::list<ComPort> ports;
-    std::list<Dt9062> meters;
-    Dt9062List meterList;
+    std::list<Meter> meters;
+    MeterList meterList;
 };
 
 // The whole object, field by field as the parser sees it.

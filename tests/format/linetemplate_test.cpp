@@ -105,7 +105,7 @@ TEST_F(LineTemplateTest, RepeatsBlocksForEveryMeterInListOrder)
     addMeter({"-12.34", "mV", "DC", ""});
     for (const ExpansionCase& c : THREE_METER_CASES) {
         SCOPED_TRACE(c.pTemplate);
-        for (Dt9062& meter : meters)
+        for (Meter& meter : meters)
             meter.setAscendingNumber(0);
         bool bReachedEnd = !c.bReachedEnd;
         EXPECT_EQ(expand(c.pTemplate, &bReachedEnd), shown(c.text));

@@ -34,10 +34,10 @@ protected:
         tClock = MARCH_5_2024_090507 * 1000LL;
     }
 
-    Dt9062& addMeter(const Display& display)
+    Meter& addMeter(const Display& display)
     {
         meters.emplace_back();
-        Dt9062& meter = meters.back();
+        Meter& meter = meters.back();
         Frame frame = encodeFrame(display);
         EXPECT_TRUE(meter.setFrame(frame.data()));
         meter.setStarttime(tClock - 65000);
@@ -56,8 +56,8 @@ protected:
         return line.sText;
     }
 
-    std::list<Dt9062> meters;
-    Dt9062List meterList;
+    std::list<Meter> meters;
+    MeterList meterList;
 };
 
 }  // namespace

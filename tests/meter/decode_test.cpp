@@ -1,5 +1,5 @@
 #include "clocks.h"
-#include "dt9062.h"
+#include "meter.h"
 #include "handframe.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ struct Decoded {
 
 Decoded decode(const HandFrame& frame)
 {
-    Dt9062 meter;
+    Meter meter;
     EXPECT_TRUE(meter.setFrame(frame.data()));
     return {meter.value(), meter.unit(), meter.current(), meter.info()};
 }
@@ -305,7 +305,7 @@ TEST(Decode, Annunciators)
 
 TEST(Decode, FrameOutOfPlaceChangesNoResult)
 {
-    Dt9062 meter;
+    Meter meter;
     HandFrame good = showing1234();
     setBit(good, 13, 2);
     ASSERT_TRUE(meter.setFrame(good.data()));
@@ -330,7 +330,7 @@ TEST(Decode, FrameOutOfPlaceChangesNoResult)
 TEST(Decode, NewMeterIsClear)
 {
     const time_t tBefore = steadyClock();
-    Dt9062 meter;
+    Meter meter;
     const time_t tAfter = steadyClock();
     EXPECT_EQ(meter.comport(), nullptr);
     EXPECT_EQ(meter.value(), 0.0);
@@ -346,7 +346,7 @@ TEST(Decode, NewMeterIsClear)
 
 TEST(Decode, RunningNumber)
 {
-    Dt9062 meter;
+    Meter meter;
     EXPECT_EQ(meter.ascendingNumber(), 1);
     EXPECT_EQ(meter.ascendingNumber(), 2);
     EXPECT_EQ(meter.ascendingNumber(), 3);

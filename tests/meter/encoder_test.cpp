@@ -1,4 +1,4 @@
-#include "dt9062.h"
+#include "meter.h"
 #include "frameencoder.h"
 #include "handframe.h"
 
@@ -116,7 +116,7 @@ TEST(Encoder, RoundTripThroughTheDecoder)
     };
     for (const auto& c : cases) {
         Frame frame = encodeFrame(c.display);
-        Dt9062 meter;
+        Meter meter;
         ASSERT_TRUE(meter.setFrame(frame.data())) << c.display.digits;
         EXPECT_EQ(meter.value(), c.dValue) << c.display.digits;
         EXPECT_EQ(std::signbit(meter.value()), std::signbit(c.dValue)) << c.display.digits;

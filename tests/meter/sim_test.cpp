@@ -1,6 +1,7 @@
 #include "comport.h"
-#include "dt9062.h"
+#include "meter.h"
 #include "frameencoder.h"
+#include "framereader.h"
 #include "ptypair.h"
 #include "simoptions.h"
 #include "simprocess.h"
@@ -26,14 +27,10 @@ bool exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool measureWithin(Dt9062& meter, double dMs)
+bool measureWithin(Meter& meter, double dMs)
 {
-    double tEnd = monotonicMs() + dMs;
-    while (monotonicMs() < tEnd) {
-        if (meter.measure())
-            return true;
-    }
-    return false;
+    FrameReader reader(*meter.comport(), meter);
+    return reader.next(meter, dMs);
 }
 
 class ComPortGuard {
@@ -68,7 +65,7 @@ TEST(Simulator, PlaysMetersUntilTerminated)
     {
         ComPortGuard seven(7);
         ASSERT_TRUE(seven.bOpen) << seven.port.getComErrorString();
-        Dt9062 meter;
+        Meter meter;
         meter.connect(seven.port);
         ASSERT_TRUE(measureWithin(meter, 2000));
         EXPECT_DOUBLE_EQ(meter.value(), 1.234);
@@ -186,12 +183,13 @@ TEST(Simulator, SpreadCountingMetersNoteEveryFrame)
     EXPECT_EQ(devices.size(), 3u);
     ComPortGuard four(4);
     ASSERT_TRUE(four.bOpen) << four.port.getComErrorString();
-    Dt9062 meter;
+    Meter meter;
     meter.connect(four.port);
     std::vector<long> shown;
     double tEnd = monotonicMs() + 3000;
+    FrameReader reader(four.port, meter);
     while (shown.size() < 6 && monotonicMs() < tEnd) {
-        if (meter.measure())
+        if (reader.next(meter, 100))
             shown.push_back(std::lround(meter.value()));
     }
     EXPECT_EQ(sim.stop(), 0);
@@ -243,7 +241,7 @@ TEST(Simulator, FallsSilentAndSpeaksAgainOnSignal)
     sim.waitReady();
     ComPortGuard four(4);
     ASSERT_TRUE(four.bOpen) << four.port.getComErrorString();
-    Dt9062 meter;
+    Meter meter;
     meter.connect(four.port);
     EXPECT_FALSE(measureWithin(meter, 300));
 
