@@ -13,4 +13,12 @@ bool dt9062Fits(const unsigned char* bytes, int iCount);
 bool dt9062Valid(const unsigned char* frame);
 void dt9062Parse(const unsigned char* frame, int iVariant, Reading& reading);
 
+// FS9922: text digits and status bits. The VC-830 shows its diode mode
+// differently from the other meters of the chip.
+constexpr int FS9922_FRAME_SIZE = 14;
+constexpr int FS9922_VARIANT_VC830 = 1;
+bool fs9922Fits(const unsigned char* bytes, int iCount);
+bool fs9922Valid(const unsigned char* frame);
+void fs9922Parse(const unsigned char* frame, int iVariant, Reading& reading);
+
 #endif

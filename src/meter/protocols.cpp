@@ -18,6 +18,10 @@ const std::vector<Protocol>& protocols()
     static const std::vector<Protocol> table = {
         {"dt9062", "DT-9062", {{"dt9062", "DT-9062", 0}}, LINE_2400_8N1, DT9062_FRAME_SIZE,
          dt9062Fits, dt9062Valid, dt9062Parse},
+        {"fs9922", "FS9922",
+         {{"ut61b", "UT61B", 0}, {"ut61c", "UT61C", 0}, {"ut61d", "UT61D", 0},
+          {"vc830", "VC-830", FS9922_VARIANT_VC830}},
+         LINE_2400_8N1, FS9922_FRAME_SIZE, fs9922Fits, fs9922Valid, fs9922Parse},
     };
     return table;
 }

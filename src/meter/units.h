@@ -37,6 +37,13 @@ constexpr const char* DIODE = "Diode";
 constexpr const char* BATT = "Batt";
 constexpr const char* APO = "APO";
 constexpr const char* RS232 = "RS232";
+// Symbols whose meaning each meter maker sets.
+constexpr const char* Z1 = "Z1";
+constexpr const char* Z2 = "Z2";
+constexpr const char* Z3 = "Z3";
+constexpr const char* Z4 = "Z4";
+// Begins the word of a bar graph, its count and sign behind: "Bar=-12".
+constexpr const char* BAR = "Bar=";
 
 // Sets the unit to prefix and unit ("" for none), cut to fit.
 void setUnit(Reading& reading, const char* pPrefix, const char* pUnit);
