@@ -11,6 +11,10 @@ namespace {
 // from DTR raised against RTS lowered.
 constexpr SerialLine LINE_2400_8N1{2400, 8, 0, 0, true, false};
 
+// The chip's own 19230 baud is 0.16 % off 19200: well inside a UART's
+// tolerance.
+constexpr SerialLine LINE_19200_7O1{19200, 7, 1, 0, true, false};
+
 }  // namespace
 
 const std::vector<Protocol>& protocols()
@@ -18,6 +22,9 @@ const std::vector<Protocol>& protocols()
     static const std::vector<Protocol> table = {
         {"dt9062", "DT-9062", {{"dt9062", "DT-9062", 0}}, LINE_2400_8N1, DT9062_FRAME_SIZE,
          dt9062Fits, dt9062Valid, dt9062Parse},
+
+        {"es51922", "UT61E", {{"ut61e", "UT61E", 0}, {"td2200", "TD2200", 0}}, LINE_19200_7O1,
+         ES51922_FRAME_SIZE, es51922Fits, es51922Valid, es51922Parse},
     };
     return table;
 }
