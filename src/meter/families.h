@@ -21,4 +21,10 @@ bool fs9922Fits(const unsigned char* bytes, int iCount);
 bool fs9922Valid(const unsigned char* frame);
 void fs9922Parse(const unsigned char* frame, int iVariant, Reading& reading);
 
+// ES51922: digits in ASCII with range and function codes.
+constexpr int ES51922_FRAME_SIZE = 14;
+bool es51922Fits(const unsigned char* bytes, int iCount);
+bool es51922Valid(const unsigned char* frame);
+void es51922Parse(const unsigned char* frame, int iVariant, Reading& reading);
+
 #endif

@@ -11,6 +11,10 @@ namespace {
 // from DTR raised against RTS lowered.
 constexpr SerialLine LINE_2400_8N1{2400, 8, 0, 0, true, false};
 
+// The chip's own 19230 baud is 0.16 % off 19200: well inside a UART's
+// tolerance.
+constexpr SerialLine LINE_19200_7O1{19200, 7, 1, 0, true, false};
+
 }  // namespace
 
 const std::vector<Protocol>& protocols()
@@ -22,6 +26,8 @@ const std::vector<Protocol>& protocols()
          {{"ut61b", "UT61B", 0}, {"ut61c", "UT61C", 0}, {"ut61d", "UT61D", 0},
           {"vc830", "VC-830", FS9922_VARIANT_VC830}},
          LINE_2400_8N1, FS9922_FRAME_SIZE, fs9922Fits, fs9922Valid, fs9922Parse},
+        {"es51922", "UT61E", {{"ut61e", "UT61E", 0}, {"td2200", "TD2200", 0}}, LINE_19200_7O1,
+         ES51922_FRAME_SIZE, es51922Fits, es51922Valid, es51922Parse},
     };
     return table;
 }

@@ -45,6 +45,14 @@ constexpr const char* Z4 = "Z4";
 // Begins the word of a bar graph, its count and sign behind: "Bar=-12".
 constexpr const char* BAR = "Bar=";
 
+// Annunciators of the ES51922 family.
+constexpr const char* RMR = "RMR";  // MAX/MIN mode showing the present value
+constexpr const char* PEAK_MAX = "PMax";
+constexpr const char* PEAK_MIN = "PMin";
+constexpr const char* LPF = "LPF";
+constexpr const char* UNDER_RANGE = "UL";
+constexpr const char* VAHZ = "VAHZ";  // frequency of the V or A input
+
 // Sets the unit to prefix and unit ("" for none), cut to fit.
 void setUnit(Reading& reading, const char* pPrefix, const char* pUnit);
 // Adds one annunciator word behind those already there, if it fits.
