@@ -79,7 +79,6 @@ std::vector<ProbeFind> probePorts(const std::vector<ComPort*>& ports,
             // parity) is read all the same: the bytes of a meter on it
             // still come as they were sent.
             ports[i]->init(group.front().pProtocol->line);
-            ports[i]->discardInput();
             ports[i]->allowWaits();
             toRead[i] = PortToRead{ports[i], group};
         }

@@ -74,6 +74,12 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
         if (bNamedAlready)
             sReason = "COM" + std::to_string(iPort) + " wurde schon genannt.";
         if (bNamedAlready || !testComPort(iPort, sReason)) {
+            // The words before it each had their search text, as when the
+            // ports were probed one by one; theirs is not waited for now.
+            for (std::size_t i = 0; i < ports.size(); ++i) {
+                showSearch(settings);
+                endSearch(settings);
+            }
             // The reason goes on a line of its own below the usual text.
             throw AppTextError(sWord + " existiert nicht." +
                                (sReason.empty() ? "" : "\n" + sReason));
@@ -243,9 +249,11 @@ void writeHeader(const RunSettings& settings, MeterList& meterList, LogFile& log
     if (settings.sHeaderFormat[0] == '-' || settings.bJson)
         return;
     const std::string sHeader = expand(settings.sHeaderFormat, meterList);
-    // The log first, as for every line.
-    for (const auto& pOutput : runOutputs(settings, logfile, nullptr))
-        pOutput->header(sHeader);
+    // The console first, unlike the lines: a header the log file cannot
+    // take still stands above the error that says so.
+    LineOutputs outputs = runOutputs(settings, logfile, nullptr);
+    for (auto it = outputs.rbegin(); it != outputs.rend(); ++it)
+        (*it)->header(sHeader);
 }
 
 void reportError(const char* pText)

@@ -97,7 +97,7 @@ TEST_F(PortListTest, NamedPortsOnlyInTheOrderTyped)
 TEST(PortListText, ColumnsAsWideAsTheirLongestEntry)
 {
     const std::vector<PortState> states = {
-        {"COM3", "/dev/ttyUSB0", PortState::METER, ""},
+        {"COM3", "/dev/ttyUSB0", PortState::METER, "", "DT-9062"},
         {"COM12", "/dev/ttyS11", PortState::SILENT, ""},
         {"COM33", "/dev/ttyUSB0", PortState::REFUSED, "Zugriff verweigert."},
         {"COM99", "", PortState::ABSENT, ""},
@@ -108,8 +108,8 @@ TEST(PortListText, ColumnsAsWideAsTheirLongestEntry)
                                     "COM33  /dev/ttyUSB0  Zugriff verweigert.\n"
                                     "COM99                existiert nicht.\n");
     // Where ports have no device path there is no column for it.
-    EXPECT_EQ(portListText({{"COM5", "", PortState::METER, ""}}),
-              "Port  Zustand\nCOM5  frei, DT-9062 sendet\n");
+    EXPECT_EQ(portListText({{"COM5", "", PortState::METER, "", "UT61E"}}),
+              "Port  Zustand\nCOM5  frei, UT61E sendet\n");
     EXPECT_EQ(portListText({}), "Keine COM-Ports gefunden!\n");
 }
 

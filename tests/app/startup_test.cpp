@@ -133,9 +133,9 @@ TEST(Startup, PortThatCannotBeOpenedEndsTheSearchWithItsWord)
     } cases[] = {
         {{"COM9", "COM3"}, "COM9 existiert nicht.", 0},
         {{"COMlog.txt"}, "COMlog.txt existiert nicht.", 0},
-        // The first word holds the port, so the second cannot have it;
-        // the holder is this run, not another program.
-        {{"COM3", "COM3"}, "COM3 existiert nicht.\nCOM3 wurde schon genannt.", 1},
+        // The second word names a port the first holds for this run, not
+        // another program; the ports are checked before any is probed.
+        {{"COM3", "COM3"}, "COM3 existiert nicht.\nCOM3 wurde schon genannt.", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pText);

@@ -78,14 +78,15 @@ TEST_F(StartupE2e, PortArgumentsKeepTheOrderTyped)
     console->type("q");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     const std::string out = withoutSpinner(console->output());
-    // Each named port is probed on its own line; no list of found meters.
+    // The named ports are probed together, with a search line for each as
+    // always; no list of found meters.
     EXPECT_EQ(untilRun(out),
               expectBanner(out) + SEARCH + BACK_TO_START + SEARCH + BACK_TO_START + ANNOUNCEMENT
                   + STARS);
     EXPECT_NE(afterAnnouncement(out).find("\nNr.\tZeit\t\tCOM7 [mV]\tCOM3 [V]\t\n"), std::string::npos)
         << out;
     const std::string sSteps = spinnerSteps(console->output());
-    EXPECT_GE(sSteps.size(), 2u);
+    EXPECT_GE(sSteps.size(), 1u);
     EXPECT_EQ(sSteps, spinnerFromStart(sSteps.size()));
 }
 
