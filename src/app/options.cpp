@@ -10,6 +10,7 @@
 
 #include "commandline.h"
 #include "intervall.h"
+#include "mqtturl.h"
 #include "runlimit.h"
 
 namespace {
@@ -27,6 +28,7 @@ const char OPTSTRING[] = "+cf:h:l:i:s";
 enum : int {
     LONG_HELP = 0x100, LONG_VERSION, LONG_LIST, LONG_DURATION, LONG_COUNT,
     LONG_WAIT, LONG_JSON, LONG_QUIET, LONG_UTF8, LONG_KIND,
+    LONG_MQTT, LONG_MQTT_CA, LONG_MQTT_DISCOVERY,
 };
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, LONG_HELP},
@@ -39,6 +41,9 @@ const option LONG_OPTIONS[] = {
     {"quiet", no_argument, nullptr, LONG_QUIET},
     {"utf8", no_argument, nullptr, LONG_UTF8},
     {"kind", required_argument, nullptr, LONG_KIND},
+    {"mqtt", required_argument, nullptr, LONG_MQTT},
+    {"mqtt-ca", required_argument, nullptr, LONG_MQTT_CA},
+    {"mqtt-discovery", no_argument, nullptr, LONG_MQTT_DISCOVERY},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -160,10 +165,33 @@ bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
                          "\" (bekannt: " + knownKindWords() + ").";
         return false;
     }
+    case LONG_MQTT: {
+        std::string sReason;
+        if (parseMqttUrl(optarg, settings.mqtt.login.target, sReason))
+            return true;
+        line.sRejected = valueRejected("--mqtt", "URL", optarg, sReason.c_str());
+        return false;
+    }
+    case LONG_MQTT_CA:
+        settings.mqtt.login.sCaFile = optarg;
+        return true;
+    case LONG_MQTT_DISCOVERY:
+        settings.mqtt.bDiscovery = true;
+        return true;
     default:
         settings.bUtf8 = true;
         return true;
     }
+}
+
+// The options that only --mqtt gives a meaning; empty when they have it.
+std::string mqttCompanionRejected(const MqttSettings& mqtt)
+{
+    if (!mqtt.wanted() && (mqtt.bDiscovery || !mqtt.login.sCaFile.empty()))
+        return "Option --mqtt-ca und --mqtt-discovery nur mit --mqtt.";
+    if (!mqtt.login.sCaFile.empty() && !mqtt.login.target.bTls)
+        return "Option --mqtt-ca nur mit einer mqtts://-URL.";
+    return "";
 }
 
 // One pass over the command line, up to its end or a request. bQuiet: no
@@ -271,7 +299,13 @@ CommandLine readWords(int argc, char* argv[], RunSettings& settings, void (*help
 
 CommandLine readCommandLine(int argc, char* argv[], RunSettings& settings, void (*help)())
 {
-    return readWords(argc, argv, settings, help, false);
+    CommandLine line = readWords(argc, argv, settings, help, false);
+    if (line.request == CommandRequest::RUN) {
+        line.sRejected = mqttCompanionRejected(settings.mqtt);
+        if (!line.sRejected.empty())
+            line.request = CommandRequest::REJECTED;
+    }
+    return line;
 }
 
 CommandRequest infoRequest(int argc, char* argv[])

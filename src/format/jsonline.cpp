@@ -76,9 +76,10 @@ void putInfo(std::string& sOut, const char* pInfo)
     sOut += ']';
 }
 
-void putMeter(std::string& sOut, const Meter& meter)
+// The meter's fields, without the braces around them.
+void putMeterFields(std::string& sOut, const Meter& meter)
 {
-    sOut += "{\"port\":";
+    sOut += "\"port\":";
     putString(sOut, ("COM" + std::to_string(meter.getPort())).c_str());
     sOut += ",\"value\":";
     const double dValue = meter.value();
@@ -100,6 +101,12 @@ void putMeter(std::string& sOut, const Meter& meter)
     putInfo(sOut, meter.info());
     sOut += ",\"kind\":";
     putString(sOut, meter.kindText());
+}
+
+void putMeter(std::string& sOut, const Meter& meter)
+{
+    sOut += '{';
+    putMeterFields(sOut, meter);
     sOut += '}';
 }
 
@@ -119,6 +126,16 @@ std::string jsonLine(long iNumber, Milliseconds wallTime, Milliseconds elapsed, 
         putMeter(sOut, **it);
     }
     sOut += "]}";
+    return sOut;
+}
+
+std::string jsonReading(Milliseconds wallTime, const Meter& meter)
+{
+    std::string sOut = "{\"time\":";
+    putString(sOut, isoLocalTime(wallTime).c_str());
+    sOut += ',';
+    putMeterFields(sOut, meter);
+    sOut += '}';
     return sOut;
 }
 

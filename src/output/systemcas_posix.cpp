@@ -1,0 +1,6 @@
+#include "systemcas.h"
+
+bool useSystemCas(mosquitto*)
+{
+    return true;
+}
