@@ -26,7 +26,9 @@ std::string refusalText(int iConnack)
     case 4:
         return "Benutzer oder Passwort falsch";
     case 5:
-        return "nicht berechtigt";
+        // What brokers answer to a wrong password as well. CP850: \x81 is
+        // u-umlaut.
+        return "nicht berechtigt; Benutzer und Passwort pr\x81" "fen";
     default:
         return mosquitto_connack_string(iConnack);
     }
@@ -63,7 +65,7 @@ bool setUp(mosquitto* pMosq, const MqttLogin& login, const MqttMessage* pWill, s
         return true;
     }
     mosquitto_int_option(pMosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-    if (!useSystemCas(pMosq)) {
+    if (!useSystemCas(pMosq, target.sHost)) {
         sWhy = "Zertifizierungsstellen des Systems nicht lesbar";
         return false;
     }

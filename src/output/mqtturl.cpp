@@ -76,7 +76,7 @@ bool readHostPort(const std::string& sText, MqttTarget& target, std::string& sRe
 bool checkPrefix(const std::string& sPrefix, std::string& sReason)
 {
     if (sPrefix.empty()) {
-        sReason = "Pr\x84" "fix fehlt (mqtt://HOST/PR\x8E" "FIX)";
+        sReason = "Pr\x84" "fix fehlt, erwartet mqtt://HOST/PR\x8E" "FIX";
         return false;
     }
     if (sPrefix.find_first_of("#+") != std::string::npos) {

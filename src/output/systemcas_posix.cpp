@@ -1,6 +1,6 @@
 #include "systemcas.h"
 
-bool useSystemCas(mosquitto*)
+bool useSystemCas(mosquitto*, const std::string&)
 {
     return true;
 }
