@@ -197,6 +197,7 @@ void MqttLink::finish()
         return;
     bFinished = true;
     std::size_t nUnsent;
+    bool bJoinable;
     {
         std::unique_lock<std::mutex> lock(mutex);
         bFinishing = true;
@@ -205,12 +206,13 @@ void MqttLink::finish()
         });
         nUnsent = waiting.size() + nHanded;
         bStop = true;
+        changed.notify_all();
         // A thread held up in a name lookup is left behind: the run ends
         // without it.
-        changed.wait_for(lock, std::chrono::milliseconds(FINISH_WAIT_MS),
-                         [this] { return bThreadDone; });
+        bJoinable = changed.wait_for(lock, std::chrono::milliseconds(FINISH_WAIT_MS),
+                                     [this] { return bThreadDone; });
     }
-    if (bThreadDone) {
+    if (bJoinable) {
         thread.join();
         if (pMosq)
             mosquitto_destroy(pMosq);
