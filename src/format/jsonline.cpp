@@ -129,10 +129,10 @@ std::string jsonLine(long iNumber, Milliseconds wallTime, Milliseconds elapsed, 
     return sOut;
 }
 
-std::string jsonReading(Milliseconds wallTime, const Meter& meter)
+std::string jsonReading(const std::string& sTime, const Meter& meter)
 {
     std::string sOut = "{\"time\":";
-    putString(sOut, isoLocalTime(wallTime).c_str());
+    putString(sOut, sTime.c_str());
     sOut += ',';
     putMeterFields(sOut, meter);
     sOut += '}';

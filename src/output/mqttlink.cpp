@@ -326,6 +326,7 @@ void MqttLink::connected(int iRc)
         nDirty = 0;
         for (auto& entry : retained) {
             entry.second.bDirty = true;
+            entry.second.bSent = false;
             ++nDirty;
         }
         nToResend = waiting.size() + handed.size();
@@ -382,10 +383,15 @@ void MqttLink::feedRetained()
         std::lock_guard<std::mutex> lock(mutex);
         if (nDirty == 0)
             return;
+        const Millis tNow = steadyClock();
         for (auto& entry : retained) {
             Retained& slot = entry.second;
             if (!slot.bDirty || topicsInFlight.count(entry.first) > 0)
                 continue;
+            if (slot.bSent && tNow - slot.tSent < RETAINED_SPACING_MS && !bFinishing)
+                continue;
+            slot.bSent = true;
+            slot.tSent = tNow;
             slot.bDirty = false;
             --nDirty;
             ready.push_back(MqttMessage{entry.first, slot.sPayload, slot.iQos});
@@ -408,13 +414,14 @@ void MqttLink::feedRetained()
     }
 }
 
-// The goodbye goes once every line has.
+// The goodbye goes once every line and the newest retained messages have.
 void MqttLink::goodbye()
 {
     bool bDue;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        bDue = bFinishing && iGoodbyeMid < 0 && waiting.empty() && handed.empty();
+        bDue = bFinishing && iGoodbyeMid < 0 && waiting.empty() && handed.empty() &&
+               nDirty == 0 && topicsInFlight.empty();
     }
     if (!bDue)
         return;

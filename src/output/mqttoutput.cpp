@@ -4,6 +4,7 @@
 
 #include "consoletext.h"
 #include "hostname.h"
+#include "isotime.h"
 #include "jsonline.h"
 
 namespace {
@@ -71,11 +72,12 @@ void MqttOutput::line(const DataLine& line)
 {
     const std::string& sPrefix = settings.login.target.sPrefix;
     std::vector<MqttMessage> retained;
+    const std::string sTime = isoLocalTime(Milliseconds{line.tWall});
     for (MeterIter it = line.first; it != line.end; ++it) {
         const Meter& meter = **it;
         const int iPort = meter.getPort();
         retained.push_back(MqttMessage{sPrefix + "/" + portName(iPort),
-                                       asciiJson(jsonReading(Milliseconds{line.tWall}, meter)), 0});
+                                       asciiJson(jsonReading(sTime, meter)), 0});
         if (!settings.bDiscovery)
             continue;
         // Home Assistant shows a sensor in one unit: a new range or function
