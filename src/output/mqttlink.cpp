@@ -175,19 +175,25 @@ void MqttLink::send(std::string sLine, std::vector<MqttMessage> messages)
             bSayDrop = !bDropSaid;
             bDropSaid = true;
         }
-        for (MqttMessage& message : messages) {
-            Retained& slot = retained[message.sTopic];
-            slot.sPayload = std::move(message.sPayload);
-            slot.iQos = message.iQos;
-            if (!slot.bDirty)
-                ++nDirty;
-            slot.bDirty = true;
-        }
     }
+    update(std::move(messages));
     if (bSayDrop) {
         // CP850: \x84 is a-umlaut.
         say("MQTT: " + std::to_string(MAX_KEPT) +
             " Zeilen warten auf den Broker; von nun an f\x84llt jeweils die \x84lteste weg.");
+    }
+}
+
+void MqttLink::update(std::vector<MqttMessage> messages)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (MqttMessage& message : messages) {
+        Retained& slot = retained[message.sTopic];
+        slot.sPayload = std::move(message.sPayload);
+        slot.iQos = message.iQos;
+        if (!slot.bDirty)
+            ++nDirty;
+        slot.bDirty = true;
     }
 }
 
@@ -326,7 +332,6 @@ void MqttLink::connected(int iRc)
         nDirty = 0;
         for (auto& entry : retained) {
             entry.second.bDirty = true;
-            entry.second.bSent = false;
             ++nDirty;
         }
         nToResend = waiting.size() + handed.size();
@@ -383,15 +388,10 @@ void MqttLink::feedRetained()
         std::lock_guard<std::mutex> lock(mutex);
         if (nDirty == 0)
             return;
-        const Millis tNow = steadyClock();
         for (auto& entry : retained) {
             Retained& slot = entry.second;
             if (!slot.bDirty || topicsInFlight.count(entry.first) > 0)
                 continue;
-            if (slot.bSent && tNow - slot.tSent < RETAINED_SPACING_MS && !bFinishing)
-                continue;
-            slot.bSent = true;
-            slot.tSent = tNow;
             slot.bDirty = false;
             --nDirty;
             ready.push_back(MqttMessage{entry.first, slot.sPayload, slot.iQos});

@@ -55,11 +55,6 @@ public:
     // A connection not taken within this time is tried anew.
     static constexpr int CONNECT_WAIT_MS = 5000;
     static constexpr int KEEPALIVE_S = 10;
-    // A retained topic gets its newest version at most this often: every
-    // line goes out on its own topic, and a dashboard has no use for a
-    // meter's value many times a second, which at the line's limit would
-    // cost more than the lines do.
-    static constexpr int RETAINED_SPACING_MS = 1000;
 
     struct Presence {
         std::string sTopic;
@@ -79,6 +74,8 @@ public:
     // One line (QoS 1, in order) and the retained messages of the same
     // moment. Never waits for the network.
     void send(std::string sLine, std::vector<MqttMessage> retained);
+    // Retained messages alone.
+    void update(std::vector<MqttMessage> retained);
     // Sends what is kept for at most FINISH_WAIT_MS, says how many lines
     // did not go out, and ends the connection and its thread.
     void finish();
@@ -93,8 +90,6 @@ private:
         std::string sPayload;
         int iQos = 0;
         bool bDirty = false;
-        bool bSent = false;  // on this connection
-        long long tSent = 0;
     };
 
     void run();

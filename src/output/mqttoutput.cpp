@@ -68,24 +68,46 @@ MqttOutput::MqttOutput(const MqttSettings& settings, bool bJson, ConsoleWriter& 
 {
 }
 
+MqttOutput::~MqttOutput()
+{
+    std::vector<MqttMessage> held;
+    for (const auto& entry : published) {
+        if (entry.second.bHeld)
+            held.push_back(readingMessage(sLastTime, entry.second.held));
+    }
+    link.update(std::move(held));
+}
+
+MqttMessage MqttOutput::readingMessage(const std::string& sTime, const Meter& meter) const
+{
+    return MqttMessage{settings.login.target.sPrefix + "/" + portName(meter.getPort()),
+                       asciiJson(jsonReading(sTime, meter)), 0};
+}
+
 void MqttOutput::line(const DataLine& line)
 {
     const std::string& sPrefix = settings.login.target.sPrefix;
     std::vector<MqttMessage> retained;
-    const std::string sTime = isoLocalTime(Milliseconds{line.tWall});
+    sLastTime = isoLocalTime(Milliseconds{line.tWall});
     for (MeterIter it = line.first; it != line.end; ++it) {
         const Meter& meter = **it;
         const int iPort = meter.getPort();
-        retained.push_back(MqttMessage{sPrefix + "/" + portName(iPort),
-                                       asciiJson(jsonReading(sTime, meter)), 0});
-        if (!settings.bDiscovery)
-            continue;
+        Published& shown = published[iPort];
+        if (!shown.bSent || line.tElapsed - shown.tSent >= READING_SPACING_MS) {
+            retained.push_back(readingMessage(sLastTime, meter));
+            shown.bSent = true;
+            shown.tSent = line.tElapsed;
+            shown.bHeld = false;
+        } else {
+            shown.bHeld = true;
+            shown.held = meter;
+        }
         // Home Assistant shows a sensor in one unit: a new range or function
         // of the meter is a new configuration.
-        auto itUnit = configured.find(iPort);
-        if (itUnit != configured.end() && itUnit->second == meter.unit())
+        if (!settings.bDiscovery || (shown.bConfigured && shown.sUnit == meter.unit()))
             continue;
-        configured[iPort] = meter.unit();
+        shown.bConfigured = true;
+        shown.sUnit = meter.unit();
         retained.push_back(MqttMessage{std::string(DISCOVERY_PREFIX) + "/sensor/" +
                                            sensorId(sPrefix, sHost, iPort) + "/config",
                                        asciiJson(discoveryConfig(sPrefix, sHost, iPort,
