@@ -58,7 +58,6 @@ bool setUp(mosquitto* pMosq, const MqttLogin& login, const MqttMessage* pWill, s
     if (!login.sCaFile.empty()) {
         if (mosquitto_tls_set(pMosq, login.sCaFile.c_str(), nullptr, nullptr, nullptr, nullptr) !=
             MOSQ_ERR_SUCCESS) {
-            // CP850: \x84 is a-umlaut.
             sWhy = "CA-Datei \"" + login.sCaFile + "\" nicht lesbar";
             return false;
         }
@@ -122,9 +121,13 @@ MqttTrial tryBroker(const MqttLogin& login, int iTimeoutMs)
         trial.sText = "MQTT: " + sPlace + " lehnt die Anmeldung ab (" +
                       refusalText(state.iConnack) + ").";
     } else if (iRc == MOSQ_ERR_TLS) {
-        // CP850: \x81 is u-umlaut.
+        // A broker whose TLS fails now fails every time: a certificate that
+        // does not verify, or no TLS on that port. CP850: \x81 is u-umlaut.
         trial.outcome = MqttTrial::REFUSED;
-        trial.sText = "MQTT: TLS-Verbindung zu " + sPlace + " nicht vertrauensw\x81rdig" +
+        const bool bUntrusted = state.sLogged.find("certificate verify failed") != std::string::npos;
+        trial.sText = "MQTT: " +
+                      (bUntrusted ? "Zertifikat von " + sPlace + " nicht vertrauensw\x81rdig"
+                                  : "TLS-Verbindung zu " + sPlace + " gescheitert") +
                       (state.sLogged.empty() ? "" : " (" + state.sLogged + ")") + ".";
     } else {
         trial.sText = iRc == MOSQ_ERR_SUCCESS ? "keine Antwort" : mosquitto_strerror(iRc);

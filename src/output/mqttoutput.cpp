@@ -93,10 +93,13 @@ void MqttOutput::line(const DataLine& line)
         const Meter& meter = **it;
         const int iPort = meter.getPort();
         Published& shown = published[iPort];
-        if (!shown.bSent || line.tElapsed - shown.tSent >= READING_SPACING_MS) {
+        // A new unit goes out at once, beside its sensor's new configuration.
+        if (!shown.bSent || line.tElapsed - shown.tSent >= READING_SPACING_MS ||
+            shown.sSentUnit != meter.unit()) {
             retained.push_back(readingMessage(sLastTime, meter));
             shown.bSent = true;
             shown.tSent = line.tElapsed;
+            shown.sSentUnit = meter.unit();
             shown.bHeld = false;
         } else {
             shown.bHeld = true;

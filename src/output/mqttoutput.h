@@ -49,6 +49,7 @@ private:
     struct Published {
         bool bSent = false;
         long long tSent = 0;   // the line's moment, since the start
+        std::string sSentUnit;
         bool bHeld = false;    // a newer reading waits for the spacing
         Meter held;            // that reading, as the last line showed it
         bool bConfigured = false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "mqttfixture.h"
 
 namespace {
@@ -20,13 +22,17 @@ TEST_F(MqttLogin, PasswordFileAndTls)
         const MqttBroker& broker;
         std::vector<std::string> args;
         std::string sPassword;
-        std::string sRefusal;  // empty: the lines go out
+        // Empty: the lines go out; else what follows the broker's place,
+        // or the whole message.
+        std::string sRefusal;
     } cases[] = {
         {"right password", withPassword, {}, "right", ""},
         {"wrong password", withPassword, {}, "wrong", " lehnt die Anmeldung ab ("},
         {"right authority", withTls, {"--mqtt-ca", withTls.caFile()}, "", ""},
         {"other authority", withTls, {"--mqtt-ca", withTls.otherCaFile()}, "",
          " nicht vertrauensw\x81rdig"},
+        {"no authority file", withTls, {"--mqtt-ca", "missing.crt"}, "",
+         "MQTT: CA-Datei \"missing.crt\" nicht lesbar."},
     };
     startMeters({"--rate", "10", "--meter", "5=1.234,V,DC"});
     for (const auto& c : cases) {
@@ -49,13 +55,13 @@ TEST_F(MqttLogin, PasswordFileAndTls)
                 5000));
         } else {
             EXPECT_TRUE(exitedWith(iStatus, 1)) << console->output();
-            EXPECT_NE(console->output().find("127.0.0.1:" + std::to_string(c.broker.port()) +
-                                             c.sRefusal),
+            const std::string sPlace = "127.0.0.1:" + std::to_string(c.broker.port());
+            EXPECT_NE(console->output().find(c.sRefusal[0] == 'M' ? c.sRefusal
+                                                                  : sPlace + c.sRefusal),
                       std::string::npos)
                 << console->output();
             EXPECT_FALSE(work.has("log.txt"));
         }
-        work.read("log.txt");
         std::remove((work.path() + "/log.txt").c_str());
     }
 }
