@@ -39,7 +39,10 @@ TEST_F(WineMqttE2e, PublishesTheLogsLinesOverTls)
         5000))
         << broker.log();
     EXPECT_EQ(payloadsOf(subscriber.messages(), "bench/line"), linesOf(sLog));
-    EXPECT_EQ(payloadsOf(subscriber.messages(), "bench/COM5").size(), 3u);
+    const std::vector<std::string> com5 = payloadsOf(subscriber.messages(), "bench/COM5");
+    ASSERT_FALSE(com5.empty());
+    EXPECT_NE(com5.back().find("\"port\":\"COM5\",\"value\":1.234,"), std::string::npos)
+        << com5.back();
 }
 
 }  // namespace
