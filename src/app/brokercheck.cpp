@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "apperror.h"
-#include "mqttlink.h"
+#include "mqtttrial.h"
 
 namespace {
 

@@ -6,135 +6,6 @@
 #include <mosquitto.h>
 
 #include "clocks.h"
-#include "systemcas.h"
-
-namespace {
-
-// How long one turn of the library's loop waits for the socket: lines that
-// come meanwhile wait at most this long before they go out.
-const int POLL_MS = 20;
-
-void initLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
-}
-
-std::string refusalText(int iConnack)
-{
-    switch (iConnack) {
-    case 4:
-        return "Benutzer oder Passwort falsch";
-    case 5:
-        // What brokers answer to a wrong password as well. CP850: \x81 is
-        // u-umlaut.
-        return "nicht berechtigt; Benutzer und Passwort pr\x81" "fen";
-    default:
-        return mosquitto_connack_string(iConnack);
-    }
-}
-
-// A client with the login, the TLS settings and (when given) the last
-// will. False, with the reason, when the library takes them not.
-bool setUp(mosquitto* pMosq, const MqttLogin& login, const MqttMessage* pWill, std::string& sWhy)
-{
-    const MqttTarget& target = login.target;
-    mosquitto_int_option(pMosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    if (!target.sUser.empty() &&
-        mosquitto_username_pw_set(pMosq, target.sUser.c_str(),
-                                  login.bPassword ? login.sPassword.c_str() : nullptr) !=
-            MOSQ_ERR_SUCCESS) {
-        sWhy = "Benutzername oder Passwort nicht verwendbar";
-        return false;
-    }
-    if (pWill &&
-        mosquitto_will_set(pMosq, pWill->sTopic.c_str(), static_cast<int>(pWill->sPayload.size()),
-                           pWill->sPayload.data(), pWill->iQos, true) != MOSQ_ERR_SUCCESS) {
-        sWhy = "letzter Wille nicht verwendbar";
-        return false;
-    }
-    if (!target.bTls)
-        return true;
-    if (!login.sCaFile.empty()) {
-        if (mosquitto_tls_set(pMosq, login.sCaFile.c_str(), nullptr, nullptr, nullptr, nullptr) !=
-            MOSQ_ERR_SUCCESS) {
-            sWhy = "CA-Datei \"" + login.sCaFile + "\" nicht lesbar";
-            return false;
-        }
-        return true;
-    }
-    mosquitto_int_option(pMosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-    if (!useSystemCas(pMosq, target.sHost)) {
-        sWhy = "Zertifizierungsstellen des Systems nicht lesbar";
-        return false;
-    }
-    return true;
-}
-
-struct TrialState {
-    bool bAnswered = false;
-    int iConnack = -1;
-    // The last error the library logged: the TLS library's words for a
-    // certificate it did not trust.
-    std::string sLogged;
-};
-
-}  // namespace
-
-MqttTrial tryBroker(const MqttLogin& login, int iTimeoutMs)
-{
-    initLibrary();
-    MqttTrial trial;
-    TrialState state;
-    mosquitto* pMosq = mosquitto_new(nullptr, true, &state);
-    if (!pMosq) {
-        trial.sText = "kein Speicher";
-        return trial;
-    }
-    std::string sWhy;
-    if (!setUp(pMosq, login, nullptr, sWhy)) {
-        mosquitto_destroy(pMosq);
-        trial.outcome = MqttTrial::REFUSED;
-        trial.sText = "MQTT: " + sWhy + ".";
-        return trial;
-    }
-    mosquitto_log_callback_set(pMosq, [](mosquitto*, void* pState, int iLevel, const char* pText) {
-        if (iLevel == MOSQ_LOG_ERR)
-            static_cast<TrialState*>(pState)->sLogged = pText;
-    });
-    mosquitto_connect_callback_set(pMosq, [](mosquitto*, void* pState, int iRc) {
-        static_cast<TrialState*>(pState)->bAnswered = true;
-        static_cast<TrialState*>(pState)->iConnack = iRc;
-    });
-    int iRc = mosquitto_connect_async(pMosq, login.target.sHost.c_str(), login.target.iPort,
-                                      MqttLink::KEEPALIVE_S);
-    const Millis tEnd = steadyClock() + iTimeoutMs;
-    while (iRc == MOSQ_ERR_SUCCESS && !state.bAnswered && steadyClock() < tEnd)
-        iRc = mosquitto_loop(pMosq, POLL_MS, 1);
-    const std::string sPlace = login.target.place();
-    if (state.bAnswered && state.iConnack == 0) {
-        trial.outcome = MqttTrial::CONNECTED;
-        mosquitto_disconnect(pMosq);
-        mosquitto_loop(pMosq, POLL_MS, 1);
-    } else if (state.bAnswered) {
-        trial.outcome = MqttTrial::REFUSED;
-        trial.sText = "MQTT: " + sPlace + " lehnt die Anmeldung ab (" +
-                      refusalText(state.iConnack) + ").";
-    } else if (iRc == MOSQ_ERR_TLS) {
-        // A broker whose TLS fails now fails every time: a certificate that
-        // does not verify, or no TLS on that port. CP850: \x81 is u-umlaut.
-        trial.outcome = MqttTrial::REFUSED;
-        const bool bUntrusted = state.sLogged.find("certificate verify failed") != std::string::npos;
-        trial.sText = "MQTT: " +
-                      (bUntrusted ? "Zertifikat von " + sPlace + " nicht vertrauensw\x81rdig"
-                                  : "TLS-Verbindung zu " + sPlace + " gescheitert") +
-                      (state.sLogged.empty() ? "" : " (" + state.sLogged + ")") + ".";
-    } else {
-        trial.sText = iRc == MOSQ_ERR_SUCCESS ? "keine Antwort" : mosquitto_strerror(iRc);
-    }
-    mosquitto_destroy(pMosq);
-    return trial;
-}
 
 MqttLink::MqttLink(const MqttLogin& login, std::string sLineTopic, Presence presence, Say say)
     : login(login),
@@ -142,11 +13,10 @@ MqttLink::MqttLink(const MqttLogin& login, std::string sLineTopic, Presence pres
       presence(std::move(presence)),
       say(std::move(say))
 {
-    initLibrary();
-    pMosq = mosquitto_new(nullptr, true, this);
-    std::string sWhy = "kein Speicher";
+    std::string sWhy;
     const MqttMessage will{this->presence.sTopic, this->presence.sOffline, 1};
-    if (pMosq && setUp(pMosq, login, &will, sWhy)) {
+    pMosq = newMqttClient(login, &will, this, sWhy);
+    if (pMosq) {
         mosquitto_connect_callback_set(pMosq, onConnect);
         mosquitto_disconnect_callback_set(pMosq, onDisconnect);
         mosquitto_publish_callback_set(pMosq, onPublish);
@@ -154,9 +24,6 @@ MqttLink::MqttLink(const MqttLogin& login, std::string sLineTopic, Presence pres
         // Start-up has tried the same settings: not expected, but the run
         // goes on without the broker.
         this->say("MQTT: " + sWhy + ".");
-        if (pMosq)
-            mosquitto_destroy(pMosq);
-        pMosq = nullptr;
     }
     thread = std::thread([this] { run(); });
 }
@@ -254,7 +121,7 @@ void MqttLink::run()
             attempt();
         if (!bSocket)
             continue;
-        const int iRc = mosquitto_loop(pMosq, POLL_MS, 1);
+        const int iRc = mosquitto_loop(pMosq, MQTT_POLL_MS, 1);
         if (iRc != MOSQ_ERR_SUCCESS ||
             (!bConnected && steadyClock() - tAttempt > CONNECT_WAIT_MS)) {
             broken();
@@ -266,7 +133,7 @@ void MqttLink::run()
         // A clean goodbye: the broker drops the last will, as the presence
         // topic already says offline.
         mosquitto_disconnect(pMosq);
-        for (int i = 0; i < 10 && mosquitto_loop(pMosq, POLL_MS, 1) == MOSQ_ERR_SUCCESS; ++i) {
+        for (int i = 0; i < 10 && mosquitto_loop(pMosq, MQTT_POLL_MS, 1) == MOSQ_ERR_SUCCESS; ++i) {
         }
     }
     std::lock_guard<std::mutex> lock(mutex);
@@ -280,7 +147,7 @@ void MqttLink::attempt()
     const int iRc = bEverConnected || tNextTry != 0
                         ? mosquitto_reconnect_async(pMosq)
                         : mosquitto_connect_async(pMosq, login.target.sHost.c_str(),
-                                                  login.target.iPort, KEEPALIVE_S);
+                                                  login.target.iPort, MQTT_KEEPALIVE_S);
     if (iRc == MOSQ_ERR_SUCCESS) {
         bSocket = true;
         return;

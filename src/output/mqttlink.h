@@ -12,26 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "mqttsettings.h"
-
-struct mosquitto;
-
-// The result of a first connection made only to see whether the broker
-// takes the run: refused credentials and an untrusted certificate end the
-// start-up, a broker that is not there does not.
-struct MqttTrial {
-    enum Outcome { CONNECTED, UNREACHABLE, REFUSED };
-    Outcome outcome = UNREACHABLE;
-    std::string sText;  // why, in German (code page 850), for the last two
-};
-MqttTrial tryBroker(const MqttLogin& login, int iTimeoutMs);
-
-// A retained message that only its newest version matters of.
-struct MqttMessage {
-    std::string sTopic;
-    std::string sPayload;
-    int iQos = 0;
-};
+#include "mqttclient.h"
 
 // The connection to the broker, on a thread of its own, so that a broker
 // that is slow or away holds up no meter and no line. Lines are kept, in
@@ -54,7 +35,6 @@ public:
     static constexpr int RETRY_MS = 1000;
     // A connection not taken within this time is tried anew.
     static constexpr int CONNECT_WAIT_MS = 5000;
-    static constexpr int KEEPALIVE_S = 10;
 
     struct Presence {
         std::string sTopic;
