@@ -454,7 +454,8 @@ TEST_F(WineE2e, CtrlCDuringTheSearchEndsAtOnce)
     auto console = run({"COM10", "COM11", "COM12", "COM13", "COM14", "COM15", "COM16", "COM17",
                         "-f", "log.txt"});
     ASSERT_TRUE(waitForScreen(*console, "Suche DT-9062", START_MS)) << screen(*console);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // Within the 2 s that the ports are probed together.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     console->type("\x03");
     const double tStop = monotonicMs();
     // STATUS_CONTROL_C_EXIT, 0xC000013A: a Unix parent sees its low byte.
