@@ -276,6 +276,26 @@ TEST_F(WineE2e, StalledConsoleHoldsUpNeitherTheLogNorTheRun)
     EXPECT_EQ(screen(*console).find("Timeout"), std::string::npos);
 }
 
+// A UT61E beside a DT9062: each port is set to its own meter's line (7O1
+// in the DCB for the UT61E), and each meter is named by its kind.
+TEST_F(WineE2e, MetersOfTwoKindsAreLoggedTogether)
+{
+    startMeters({"--rate", "10", "--meter", "5=ut61e:1.2345,V,DC,Auto", "--meter",
+                 "7=-0.5,mV,AC,hold"});
+    auto console = run({"-i", "0", "COM5", "COM7", "-f", "log.txt", "-h", "-", "-l",
+                        "{#m #v #u #c;}"});
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "UT61E", START_MS)) << screen(*console);
+    const double msEnd = monotonicMs() + START_MS;
+    while (crlfLines(work.read("log.txt")).size() < 3 && monotonicMs() < msEnd)
+        usleep(100000);
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
+    ASSERT_GE(logged.size(), 3u);
+    for (const std::string& sLine : logged)
+        EXPECT_EQ(sLine, "UT61E 1.2345 V DC;DT-9062 -0.5 mV AC;");
+}
+
 // The help as the terminal shows it: the program's own, its Linux section
 // left out, in UTF-8, without the blanks at the ends of its lines.
 std::vector<std::string> shownHelp()
