@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
         break;
     }
     if (!quietRequested(words.argc(), words.argv()))
-        writeBanner();
+        writeBanner(talkStream(jsonRequested(words.argc(), words.argv())));
     warnOfReplacedCharacters(words);
 
     RunSettings settings;
