@@ -85,6 +85,24 @@ TEST_F(OutputE2e, JsonLinesReadByAParser)
     EXPECT_EQ(console->output(), "");
 }
 
+// Without --quiet too, standard output holds JSON alone, as a reader such
+// as jq needs it (tallyvolt --json | jq .): the banner, the search and the
+// announcement go to the error stream, here the console.
+TEST_F(OutputE2e, JsonKeepsStandardOutputToTheLines)
+{
+    if (!jsonQueryAvailable())
+        GTEST_SKIP() << "jq is not installed";
+    startMeters({"--rate", "10", "--meter", "3=1.234,V,DC"});
+    auto console = runToFile({"--json", "-i", "0"}, "out.json");
+    endAfterLines(*console, "out.json", 3);
+    const std::string sText = work.read("out.json");
+    ASSERT_NO_FATAL_FAILURE(expectJsonMeterLines(sText, linesOf(sText).size(),
+                                                 "[\"COM3\",1.234,\"V\",\"DC\",[],null]"));
+    const std::string out = withoutSpinner(console->output());
+    EXPECT_EQ(out, expectBanner(out) + SEARCH + BACK_TO_START + "DT-9062 gefunden an COM3, \n" +
+                       ANNOUNCEMENT + STARS);
+}
+
 // Standard output holds the header and the data lines, nothing else; the
 // console (the error stream) gets nothing at all.
 TEST_F(OutputE2e, QuietLeavesStandardOutputToTheData)

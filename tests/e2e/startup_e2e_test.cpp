@@ -208,11 +208,11 @@ TEST_F(StartupE2e, UnknownOptionShowsHelpAndRunGoesOn)
     const std::string out = console->output();
     const std::string sBanner = expectBanner(out);
     ASSERT_EQ(out.compare(0, sBanner.size(), sBanner), 0);
-    // The parser's own diagnostic, in its own words, on a line of its own.
+    // The diagnostic, on a line of its own.
+    const std::string sDiagnostic = "Unbekannte Option -x.\n";
     const size_t iDiagnostic = sBanner.size();
-    const size_t iHelp = out.find('\n', iDiagnostic) + 1;
-    EXPECT_EQ(out.compare(iDiagnostic, 11, "tallyvolt: "), 0) << out;
-    EXPECT_NE(out.substr(iDiagnostic, iHelp - iDiagnostic).find('x'), std::string::npos);
+    const size_t iHelp = iDiagnostic + sDiagnostic.size();
+    EXPECT_EQ(out.compare(iDiagnostic, sDiagnostic.size(), sDiagnostic), 0) << out;
     const std::string sHelp = withoutSection(work.read("tallyvolthelp.txt"), "WINDOWS");
     ASSERT_FALSE(sHelp.empty());
     EXPECT_EQ(out.substr(iHelp, sHelp.size() + sPrompt.size() + 1 + SEARCH.size()),
