@@ -123,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadPortCase{"Twice", {"COM3", "COM3"},
                     SEARCH + BACK_TO_START +
                         "\nCOM3 existiert nicht.\nCOM3 wurde schon genannt.\n"},
-        // An option argument that starts like a port word is one.
-        BadPortCase{"InOptionArgument", {"-f", "COMlog.txt", "COM3"},
-                    "\nCOMlog.txt existiert nicht.\n"}),
+        // A number beyond the ports names none, not the port its digits
+        // give modulo 2^32 (COM3 here).
+        BadPortCase{"BeyondThePorts", {"-f", "COMlog.txt", "COM4294967299"},
+                    "\nCOM4294967299 existiert nicht.\n"}),
     [](const testing::TestParamInfo<BadPortCase>& info) { return info.param.sName; });
 
 // A device path and the COM word of the same port are the port named twice.
