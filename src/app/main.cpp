@@ -75,13 +75,15 @@ int main(int argc, char* argv[])
     default:
         break;
     }
+    const bool bJson = jsonRequested(words.argc(), words.argv());
     if (!quietRequested(words.argc(), words.argv()))
-        writeBanner(talkStream(jsonRequested(words.argc(), words.argv())));
+        writeBanner(talkStream(bJson));
     warnOfReplacedCharacters(words);
 
     RunSettings settings;
     const CommandLine commandLine =
-        readCommandLine(words.argc(), words.argv(), settings, showHelp);
+        readCommandLine(words.argc(), words.argv(), settings,
+                        bJson ? showHelpOnErrorStream : showHelp);
     if (commandLine.request == CommandRequest::REJECTED) {
         reportError(commandLine.sRejected.c_str());
         return 1;

@@ -86,21 +86,27 @@ TEST_F(OutputE2e, JsonLinesReadByAParser)
 }
 
 // Without --quiet too, standard output holds JSON alone, as a reader such
-// as jq needs it (tallyvolt --json | jq .): the banner, the search and the
-// announcement go to the error stream, here the console.
+// as jq needs it (tallyvolt --json | jq .): the banner, the help of an
+// unknown letter, the search and the announcement go to the error stream,
+// here the console.
 TEST_F(OutputE2e, JsonKeepsStandardOutputToTheLines)
 {
     if (!jsonQueryAvailable())
         GTEST_SKIP() << "jq is not installed";
     startMeters({"--rate", "10", "--meter", "3=1.234,V,DC"});
-    auto console = runToFile({"--json", "-i", "0"}, "out.json");
+    auto console = runToFile({"--json", "-x", "-i", "0"}, "out.json");
+    const std::string sPrompt = "Dr\x81" "cken Sie eine beliebige Taste . . .";
+    ASSERT_TRUE(console->waitFor(sPrompt, START_MS)) << console->output();
+    console->type(" ");
     endAfterLines(*console, "out.json", 3);
     const std::string sText = work.read("out.json");
     ASSERT_NO_FATAL_FAILURE(expectJsonMeterLines(sText, linesOf(sText).size(),
                                                  "[\"COM3\",1.234,\"V\",\"DC\",[],null]"));
     const std::string out = withoutSpinner(console->output());
-    EXPECT_EQ(out, expectBanner(out) + SEARCH + BACK_TO_START + "DT-9062 gefunden an COM3, \n" +
-                       ANNOUNCEMENT + STARS);
+    EXPECT_EQ(out, expectBanner(out) + "Unbekannte Option -x.\n" +
+                       withoutSection(work.read("tallyvolthelp.txt"), "WINDOWS") + sPrompt + "\n" +
+                       SEARCH + BACK_TO_START + "DT-9062 gefunden an COM3, \n" + ANNOUNCEMENT +
+                       STARS);
 }
 
 // Standard output holds the header and the data lines, nothing else; the
