@@ -76,14 +76,15 @@ int main(int argc, char* argv[])
         break;
     }
     const bool bJson = jsonRequested(words.argc(), words.argv());
-    if (!quietRequested(words.argc(), words.argv()))
+    const bool bQuiet = quietRequested(words.argc(), words.argv());
+    if (!bQuiet)
         writeBanner(talkStream(bJson));
     warnOfReplacedCharacters(words);
 
     RunSettings settings;
     const CommandLine commandLine =
         readCommandLine(words.argc(), words.argv(), settings,
-                        bJson ? showHelpOnErrorStream : showHelp);
+                        bJson || bQuiet ? showHelpOnErrorStream : showHelp);
     if (commandLine.request == CommandRequest::REJECTED) {
         reportError(commandLine.sRejected.c_str());
         return 1;

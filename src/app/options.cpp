@@ -24,7 +24,8 @@ const char OPTSTRING[] = "+:cf:h:l:i:s";
 constexpr long LAST_PORT = 254;
 
 // Long options exist only to be asked for by their full name; any other
-// "--name" is one unknown option, not a group of letters.
+// "--name" is one unknown option, which rejects the line, not a group of
+// letters.
 // The values follow the table's order: LONG_OPTIONS[i - LONG_HELP] is the
 // entry of value i.
 enum : int {

@@ -8,7 +8,7 @@
 // interpreter's pause does: an unknown option.
 void showHelp();
 // The same on the error stream, for a run whose standard output is kept
-// for JSON lines.
+// for its lines (--json, --quiet).
 void showHelpOnErrorStream();
 
 // Writes it to standard output, without waiting: --help. False when it
