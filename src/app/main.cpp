@@ -75,13 +75,16 @@ int main(int argc, char* argv[])
     default:
         break;
     }
-    if (!quietRequested(words.argc(), words.argv()))
-        writeBanner();
+    const bool bJson = jsonRequested(words.argc(), words.argv());
+    const bool bQuiet = quietRequested(words.argc(), words.argv());
+    if (!bQuiet)
+        writeBanner(talkStream(bJson));
     warnOfReplacedCharacters(words);
 
     RunSettings settings;
     const CommandLine commandLine =
-        readCommandLine(words.argc(), words.argv(), settings, showHelp);
+        readCommandLine(words.argc(), words.argv(), settings,
+                        bJson || bQuiet ? showHelpOnErrorStream : showHelp);
     if (commandLine.request == CommandRequest::REJECTED) {
         reportError(commandLine.sRejected.c_str());
         return 1;

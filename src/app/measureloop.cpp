@@ -7,6 +7,7 @@
 #include "apperror.h"
 #include "jsonline.h"
 #include "keyboard.h"
+#include "outputgone.h"
 #include "outputs.h"
 #include "portreader.h"
 #include "statusline.h"
@@ -49,7 +50,7 @@ void MeasureLoop::run()
 {
     // A file or a pipe gets every line on a row of its own, as it gets no
     // spinner.
-    ConsoleWriter console(settings.bSingleLine && statusLineDrawn(), settings.bFileoutput);
+    ConsoleWriter console(settings.bSingleLine && linesDrawnInPlace(), settings.bFileoutput);
     LineWriter writer(runOutputs(settings, logfile, &console), console);
     if (hooks.wait) {
         loop(writer);
@@ -74,6 +75,10 @@ void MeasureLoop::loop(LineWriter& writer)
 {
     Millis tNow = hooks.steady();
     while (!hooks.stopRequested() && !limitReached(tNow)) {
+        // Its reader gone while SIGPIPE is ignored: the run ends as by the
+        // signal, but as an error, since nobody asked for the end.
+        if (outputGone())
+            throw AppTextError("Die Standardausgabe hat keinen Leser mehr.");
         const Millis tDeadline = deadline(tNow);
         std::vector<Arrival> arrivals = hooks.wait(tDeadline, wishes());
         tNow = hooks.steady();

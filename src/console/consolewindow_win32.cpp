@@ -93,15 +93,15 @@ bool consoleIsOwnWindow()
 
 }  // namespace
 
-void pauseForKey()
+void pauseForKey(std::ostream& out)
 {
     ConsoleInput input;
     if (!input.isOpen())
         return;
     // CP850: \x81 is u-umlaut.
-    std::cout << "Dr\x81" "cken Sie eine beliebige Taste . . ." << std::flush;
+    out << "Dr\x81" "cken Sie eine beliebige Taste . . ." << std::flush;
     takeKey(input.handle());
-    std::cout << std::endl;
+    out << std::endl;
 }
 
 ConsoleWindow::ConsoleWindow() : bOwnWindow(consoleIsOwnWindow()) {}

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "outputgone.h"
 #include "statusline.h"
 #include "tabstops.h"
 
@@ -112,8 +113,9 @@ void ConsoleWriter::run()
 void ConsoleWriter::write(const Item& item)
 {
     if (item.bMessage) {
-        // Not behind the line that single-line mode keeps redrawing.
-        if (bLineDrawn) {
+        // Not behind the line that single-line mode keeps redrawing; an
+        // error stream that goes elsewhere (a file) leaves the line be.
+        if (bLineDrawn && statusLineDrawn()) {
             std::cout << std::endl;
             bLineDrawn = false;
             iDrawnWidth = 0;
@@ -123,10 +125,12 @@ void ConsoleWriter::write(const Item& item)
     }
     if (!bInPlace) {
         std::cout << item.sText << std::endl;
+        noteOutputWrite(std::cout);
         return;
     }
     carriageReturn();
     std::cout << inPlaceText(item.sText, iDrawnWidth) << std::flush;
+    noteOutputWrite(std::cout);
     // Blanks behind the text stand for nothing the next line must cover.
     iDrawnWidth = expandTabs(item.sText).size();
     bLineDrawn = true;

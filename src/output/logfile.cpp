@@ -21,8 +21,16 @@ void LogFile::open(const std::string& sName)
 
 void LogFile::writeLine(const std::string& sText)
 {
+    if (!isOpen())
+        throw AppCodeError(ERR_LOGFILE_WRITE);
+    std::size_t nDone = 0;
+    if (!writeAll(sText + LOG_LINE_END, nDone)) {
+        if (nDone > 0)
+            cutBack(nDone);
+        throw AppCodeError(ERR_LOGFILE_WRITE);
+    }
     // Checked after the write: a deleted file takes it without complaint.
-    if (!isOpen() || !writeAll(sText + LOG_LINE_END) || fileDeleted())
+    if (fileDeleted())
         throw AppCodeError(ERR_LOGFILE_WRITE);
 }
 

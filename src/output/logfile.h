@@ -10,7 +10,9 @@
 // at once, with the system's line end. A failure raises AppCodeError: at
 // the open ERR_LOGFILE_OPEN with the file's name and the system's reason on
 // a second line, at a write ERR_LOGFILE_WRITE, also when the open file has
-// been deleted (its lines would go nowhere). A file renamed or moved while
+// been deleted (its lines would go nowhere). A line the file took only in
+// part (a full disk) is cut off again before the error, so the file ends
+// with its last whole line and its readers read it to the end. A file renamed or moved while
 // it is open is still the log. Closed by its destructor.
 class LogFile {
 public:
@@ -34,7 +36,10 @@ private:
     static std::intptr_t openFile(const std::string& sName, int& iSystemError);
     // Why the system refused the file, as a German sentence.
     static std::string refusalReason(const std::string& sName, int iSystemError);
-    bool writeAll(const std::string& sBytes);
+    // nDone: how many bytes went in, also when it fails.
+    bool writeAll(const std::string& sBytes, std::size_t& nDone);
+    // Takes the last nBytes off the end of a regular file.
+    void cutBack(std::size_t nBytes);
     bool fileDeleted() const;
     void closeFile();
 

@@ -65,13 +65,14 @@ std::string LogFile::refusalReason(const std::string& sName, int iSystemError)
     }
 }
 
-bool LogFile::writeAll(const std::string& sBytes)
+bool LogFile::writeAll(const std::string& sBytes, std::size_t& nDone)
 {
     // An offset of all ones writes at the end of the file as it is now,
     // as a file opened for appending does: after a rotation truncated the
     // file, the next line lands at its start.
     const char* p = sBytes.data();
     DWORD nLeft = static_cast<DWORD>(sBytes.size());
+    nDone = 0;
     while (nLeft > 0) {
         OVERLAPPED atEnd{};
         atEnd.Offset = 0xFFFFFFFF;
@@ -81,8 +82,23 @@ bool LogFile::writeAll(const std::string& sBytes)
             return false;
         p += nWritten;
         nLeft -= nWritten;
+        nDone += nWritten;
     }
     return true;
+}
+
+void LogFile::cutBack(std::size_t nBytes)
+{
+    // The end as it is now, not as it was before the line: a rotation may
+    // have truncated the file meanwhile.
+    LARGE_INTEGER size{};
+    if (GetFileType(handleOf(hFile)) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(handleOf(hFile), &size) ||
+        size.QuadPart < static_cast<LONGLONG>(nBytes))
+        return;
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size.QuadPart - static_cast<LONGLONG>(nBytes);
+    SetFileInformationByHandle(handleOf(hFile), FileEndOfFileInfo, &end, sizeof end);
 }
 
 bool LogFile::fileDeleted() const

@@ -6,12 +6,12 @@
 
 namespace {
 
-// -1 until asked: the streams are looked at only once.
-int iDrawn = -1;
+// -1 until set: the streams are asked.
+int iForced = -1;
 
 }  // namespace
 
-void carriageReturn()
+void carriageReturn(std::ostream& out)
 {
     // The blanks wipe the spinner (or the tail of a longer previous data
     // line); backspaces stop harmlessly at the first column, so 80 of them
@@ -21,27 +21,34 @@ void carriageReturn()
         "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b"
         "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b";
     static_assert(sizeof sReturn - 1 == 8 + 80, "8 blanks and 80 backspaces");
-    std::cout.write(sReturn, sizeof sReturn - 1);
+    out.write(sReturn, sizeof sReturn - 1);
 }
 
-bool statusLineDrawn()
+bool statusLineDrawn(const std::ostream& text)
 {
-    if (iDrawn < 0)
-        iDrawn = outputIsConsole() && errorIsConsole() ? 1 : 0;
-    return iDrawn == 1;
+    if (iForced >= 0)
+        return iForced == 1;
+    return errorIsConsole() && (&text == &std::cerr || outputIsConsole());
+}
+
+bool linesDrawnInPlace()
+{
+    if (iForced >= 0)
+        return iForced == 1;
+    return outputIsConsole();
 }
 
 void setStatusLineDrawn(bool bDrawn)
 {
-    iDrawn = bDrawn ? 1 : 0;
+    iForced = bDrawn ? 1 : 0;
 }
 
-void endStatusLine()
+void endStatusLine(std::ostream& text)
 {
-    if (statusLineDrawn())
-        carriageReturn();
+    if (statusLineDrawn(text))
+        carriageReturn(text);
     else
-        std::cout << std::endl;
+        text << std::endl;
 }
 
 char progresschar()

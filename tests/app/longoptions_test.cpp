@@ -73,22 +73,31 @@ TEST(LongOptions, SetTheirFieldsWhereverTheyStand)
     }
 }
 
-// Only a full name counts, as for --help; anything else is one unknown
-// option, which shows the help and leaves the run as it was.
-TEST(LongOptions, ShortenedOrMisspelledNamesAreUnknownOptions)
+// Only a full name counts, as for --help; anything else ends the start-up
+// naming the word, since a script's typo must not run without the option.
+TEST(LongOptions, ShortenedOrMisspelledNamesRejectTheLine)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--dur", "5"}, {"--jsonx"}, {"--quiet=1"}, {"--count"}, {"--lis"}, {"--utf-8"},
+    const std::string HINT = "; alle Optionen zeigt tallyvolt --help.";
+    const struct {
+        std::vector<std::string> args;
+        std::string sText;
+    } cases[] = {
+        {{"--durations", "3", "COM3"}, "Unbekannte Option \"--durations\"" + HINT},
+        {{"--dur", "5"}, "Unbekannte Option \"--dur\"" + HINT},
+        {{"-c", "--jsonx"}, "Unbekannte Option \"--jsonx\"" + HINT},
+        {{"--lis"}, "Unbekannte Option \"--lis\"" + HINT},
+        {{"--utf-8=1"}, "Unbekannte Option \"--utf-8\"" + HINT},
+        {{"---"}, "Unbekannte Option \"---\"" + HINT},
+        {{"--quiet=1"}, "Option --quiet nimmt keinen Wert" + HINT},
+        {{"COM3", "--count"}, "Option --count erwartet einen Wert" + HINT},
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(joined(args));
-        const Read read = readArgs(args);
-        EXPECT_EQ(read.line.request, CommandRequest::RUN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Read read = readArgs(c.args);
+        EXPECT_EQ(read.line.request, CommandRequest::REJECTED);
+        EXPECT_EQ(read.line.sRejected, c.sText);
         EXPECT_EQ(read.info, CommandRequest::RUN);
-        EXPECT_EQ(iHelpShown, 1);
-        EXPECT_EQ(read.settings.iDurationMs, 0);
-        EXPECT_EQ(read.settings.iCount, 0);
-        EXPECT_FALSE(read.settings.bJson || read.settings.bQuiet || read.settings.bUtf8);
+        EXPECT_EQ(iHelpShown, 0);
     }
 }
 

@@ -49,7 +49,7 @@ struct OneMeter {
 TEST(Startup, BannerIsFiveFramedLinesOf79Characters)
 {
     StreamCapture out(std::cout);
-    writeBanner();
+    writeBanner(std::cout);
     std::istringstream text(out.text());
     std::vector<std::string> lines;
     for (std::string s; std::getline(text, s);)
