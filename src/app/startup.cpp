@@ -228,7 +228,7 @@ void openLogfile(RunSettings& settings, MeterList& meterList, LogFile& logfile)
     }
     std::strcpy(settings.sFilenameBuffer, sFilename.c_str());
 
-    logfile.open(settings.sFilenameBuffer);
+    logfile.open(settings.sFilenameBuffer, settings.bUtf8Bom ? "\xEF\xBB\xBF" : "");
     settings.bFileoutput = true;
 }
 

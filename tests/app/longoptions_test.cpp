@@ -79,6 +79,7 @@ TEST(LongOptions, ShortenedOrMisspelledNamesAreUnknownOptions)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--dur", "5"}, {"--jsonx"}, {"--quiet=1"}, {"--count"}, {"--lis"}, {"--utf-8"},
+        {"--utf8b"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(joined(args));
@@ -89,6 +90,28 @@ TEST(LongOptions, ShortenedOrMisspelledNamesAreUnknownOptions)
         EXPECT_EQ(read.settings.iDurationMs, 0);
         EXPECT_EQ(read.settings.iCount, 0);
         EXPECT_FALSE(read.settings.bJson || read.settings.bQuiet || read.settings.bUtf8);
+    }
+}
+
+// The byte-order mark comes with UTF-8 only, and only when asked for.
+TEST(LongOptions, Utf8BomIsUtf8WithTheMark)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool bUtf8, bBom;
+    } cases[] = {
+        {{"--utf8bom", "COM3"}, true, true},
+        {{"--utf8"}, true, false},
+        {{"--utf8", "--utf8bom"}, true, true},
+        {{"COM3"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Read read = readArgs(c.args);
+        EXPECT_EQ(read.line.request, CommandRequest::RUN);
+        EXPECT_EQ(iHelpShown, 0);
+        EXPECT_EQ(read.settings.bUtf8, c.bUtf8);
+        EXPECT_EQ(read.settings.bUtf8Bom, c.bBom);
     }
 }
 

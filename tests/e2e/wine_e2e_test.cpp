@@ -564,6 +564,40 @@ TEST_F(WineE2e, RedirectedOutputGetsNoSpinnerAndNoBackspaces)
     EXPECT_EQ(screen(*console).compare(0, 15, "Messung l\xc3\xa4uft,"), 0) << screen(*console);
 }
 
+// A log left for Excel in a deep folder: UTF-8 behind a byte-order mark,
+// CR LF at the end of every row, the header's inner one too, and a path
+// past the 260 characters of old.
+TEST_F(WineE2e, LogForExcelInADeepFolder)
+{
+    startMeters(METER_5);
+    const std::string sFolder = std::string(100, 'a') + "/" + std::string(100, 'b');
+    std::filesystem::create_directories(work.file(sFolder));
+    ASSERT_GT(work.file(sFolder).size() + 10, 260u);
+    auto console = run({"COM5", "--count", "2", "-i", "0", "--utf8bom", "-f",
+                        std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\werte.csv",
+                        "-h", "Kopf in \xc2\xb0" "C\\nNr.", "-l", "#n"},
+                       "out.txt");
+    EXPECT_TRUE(exitedWith(console->waitExit(START_MS + EXIT_MS), 0)) << screen(*console);
+    EXPECT_EQ(work.read(sFolder + "/werte.csv"),
+              "\xEF\xBB\xBF" "Kopf in \xC2\xB0" "C\r\nNr.\r\n1\r\n2\r\n");
+    // Standard output in a file: the program's code page, the same line ends.
+    const std::string sOut = work.read("out.txt");
+    EXPECT_NE(sOut.find("\r\nKopf in \xF8" "C\r\nNr.\r\n1\r\n2\r\n"), std::string::npos) << sOut;
+}
+
+// Started by another Windows program into a console of its own, as the
+// Task Scheduler or "start" does, a run that ends by its time ends: no
+// key is awaited, as nobody sits before that console.
+TEST_F(WineE2e, RunWithDurationInAConsoleOfItsOwnEndsWithoutAKey)
+{
+    startMeters(METER_5);
+    auto console = runInCmd({"start", "/wait", "PROGRAM", "COM5", "--duration", "2", "-i", "0",
+                             "-f", "log.txt", "-h", "-", "-l", "#n", "&", "echo", "Ende"});
+    EXPECT_TRUE(waitForScreen(*console, "Ende", 3 * START_MS)) << screen(*console);
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0)) << screen(*console);
+    EXPECT_TRUE(logHasLines(work, 5));
+}
+
 // A spreadsheet holds the CSV file it shows and shares it with nobody: the
 // log file cannot be had, and the start-up says so and leaves it alone.
 TEST_F(WineE2e, LogFileHeldByAnotherProgramIsReported)
