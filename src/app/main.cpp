@@ -82,6 +82,7 @@ int main(int argc, char* argv[])
     RunSettings settings;
     const CommandLine commandLine =
         readCommandLine(words.argc(), words.argv(), settings, showHelp);
+    // Nobody sits before a run that ends by itself or shows nothing.
     if (settings.iDurationMs > 0 || settings.iCount > 0 || settings.bQuiet)
         consoleWindow.endsByItself();
     if (commandLine.request == CommandRequest::REJECTED) {
