@@ -285,6 +285,31 @@ TEST(Startup, LogFileIsEmptiedAndGetsTheHeader)
     EXPECT_EQ(readFile(sPath), "Nr.\tWert\t[V]\n");
 }
 
+// The byte-order mark that Excel reads a UTF-8 file by, but never before
+// JSON lines, which may not have one.
+TEST(Startup, Utf8BomStartsTheLogUnlessItHoldsJson)
+{
+    TempDir dir("log");
+    const std::string sPath = dir.file("log.txt");
+    OneMeter one;
+    const struct {
+        bool bBom, bJson;
+        const char* pStart;
+    } cases[] = {{true, false, "\xEF\xBB\xBF"}, {true, true, ""}, {false, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bBom) + " " + std::to_string(c.bJson));
+        RunSettings settings;
+        std::strcpy(settings.sFilenameFormat, sPath.c_str());
+        settings.bUtf8 = true;
+        settings.bUtf8Bom = c.bBom;
+        settings.bJson = c.bJson;
+        LogFile logfile;
+        openLogfile(settings, one.meterList, logfile);
+        endRun(settings, logfile);
+        EXPECT_EQ(readFile(sPath), c.pStart);
+    }
+}
+
 TEST(Startup, SuppressedHeaderWritesNothing)
 {
     OneMeter one;
