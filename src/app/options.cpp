@@ -31,6 +31,7 @@ constexpr long LAST_PORT = 254;
 enum : int {
     LONG_HELP = 0x100, LONG_VERSION, LONG_LIST, LONG_DURATION, LONG_COUNT,
     LONG_WAIT, LONG_JSON, LONG_QUIET, LONG_UTF8, LONG_KIND,
+    LONG_UTF8BOM,
 };
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, LONG_HELP},
@@ -43,6 +44,7 @@ const option LONG_OPTIONS[] = {
     {"quiet", no_argument, nullptr, LONG_QUIET},
     {"utf8", no_argument, nullptr, LONG_UTF8},
     {"kind", required_argument, nullptr, LONG_KIND},
+    {"utf8bom", no_argument, nullptr, LONG_UTF8BOM},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -222,6 +224,9 @@ bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
                          "\" (bekannt: " + knownKindWords() + ").";
         return false;
     }
+    case LONG_UTF8BOM:
+        settings.bUtf8 = settings.bUtf8Bom = true;
+        return true;
     default:
         settings.bUtf8 = true;
         return true;

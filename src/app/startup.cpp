@@ -239,7 +239,9 @@ void openLogfile(RunSettings& settings, MeterList& meterList, LogFile& logfile)
     }
     std::strcpy(settings.sFilenameBuffer, sFilename.c_str());
 
-    logfile.open(settings.sFilenameBuffer);
+    // JSON forbids the mark: its readers would stop at the first line.
+    const bool bMark = settings.bUtf8Bom && !settings.bJson;
+    logfile.open(settings.sFilenameBuffer, bMark ? "\xEF\xBB\xBF" : "");
     settings.bFileoutput = true;
 }
 

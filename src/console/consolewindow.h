@@ -14,9 +14,9 @@
 void pauseForKey(std::ostream& out = std::cout);
 
 // While it lives, nothing. When it goes, a console window that the program
-// has to itself waits for a key first, so that its last lines, an error
-// too, can be read before the window closes: on Windows a program started
-// by a double click, whose console is its alone. Not after a stop signal,
+// was started in by a double click waits for a key first, so that its last
+// lines, an error too, can be read before the window closes (keyWaitAtEnd
+// says when). Not after a stop signal, not for a run that ends by itself,
 // and never on Linux, where the terminal outlives its programs.
 class ConsoleWindow {
 public:
@@ -24,6 +24,10 @@ public:
     ~ConsoleWindow();
     ConsoleWindow(const ConsoleWindow&) = delete;
     ConsoleWindow& operator=(const ConsoleWindow&) = delete;
+
+    // The run ends by itself (--duration, --count) or is meant for no
+    // reader (--quiet): nobody is there to press a key.
+    void endsByItself() { bOwnWindow = false; }
 
 private:
     // Only Windows has such a window.

@@ -90,6 +90,7 @@ TEST(LongOptions, ShortenedOrMisspelledNamesRejectTheLine)
         {{"---"}, "Unbekannte Option \"---\"" + HINT},
         {{"--quiet=1"}, "Option --quiet nimmt keinen Wert" + HINT},
         {{"COM3", "--count"}, "Option --count erwartet einen Wert" + HINT},
+        {{"--utf8b"}, "Unbekannte Option \"--utf8b\"" + HINT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -98,6 +99,28 @@ TEST(LongOptions, ShortenedOrMisspelledNamesRejectTheLine)
         EXPECT_EQ(read.line.sRejected, c.sText);
         EXPECT_EQ(read.info, CommandRequest::RUN);
         EXPECT_EQ(iHelpShown, 0);
+    }
+}
+
+// The byte-order mark comes with UTF-8 only, and only when asked for.
+TEST(LongOptions, Utf8BomIsUtf8WithTheMark)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool bUtf8, bBom;
+    } cases[] = {
+        {{"--utf8bom", "COM3"}, true, true},
+        {{"--utf8"}, true, false},
+        {{"--utf8", "--utf8bom"}, true, true},
+        {{"COM3"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Read read = readArgs(c.args);
+        EXPECT_EQ(read.line.request, CommandRequest::RUN);
+        EXPECT_EQ(iHelpShown, 0);
+        EXPECT_EQ(read.settings.bUtf8, c.bUtf8);
+        EXPECT_EQ(read.settings.bUtf8Bom, c.bBom);
     }
 }
 

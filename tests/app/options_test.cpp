@@ -51,7 +51,7 @@ TEST(Options, CommandLinesGiveTheirSettings)
         {{"COM3", "-f", "--", "-c"},
          with([](Outcome& o) { o.ports = {"COM3"}; o.sFilename = "--"; o.bChangeOnly = true; })},
         {{"COM3", "-x", "COM4", "-i"}, with([](Outcome& o) { o.ports = {"COM3", "COM4"}; o.iHelp = 1; })},
-        {{"-f", std::string(159, 'f')}, with([](Outcome& o) { o.sFilename.assign(159, 'f'); })},
+        {{"-f", std::string(32767, 'f')}, with([](Outcome& o) { o.sFilename.assign(32767, 'f'); })},
         {{"-h", std::string(179, 'h')}, with([](Outcome& o) { o.sHeader.assign(179, 'h'); })},
         {{"-l", std::string(79, 'l')}, with([](Outcome& o) { o.sLine.assign(79, 'l'); })},
         // --help and --version, only by their full names, end the reading
@@ -78,7 +78,7 @@ TEST(Options, ArgumentLongerThanItsFieldIsRejectedNamingOptionAndLimit)
         std::size_t length;
         const char* pText;
     } cases[] = {
-        {"-f", 160, "Option -f: Vorlage zu lang (h\x94" "chstens 159 Zeichen)."},
+        {"-f", 32768, "Option -f: Vorlage zu lang (h\x94" "chstens 32767 Zeichen)."},
         {"-h", 180, "Option -h: Vorlage zu lang (h\x94" "chstens 179 Zeichen)."},
         {"-l", 80, "Option -l: Vorlage zu lang (h\x94" "chstens 79 Zeichen)."},
         {"-l", 5000, "Option -l: Vorlage zu lang (h\x94" "chstens 79 Zeichen)."},
@@ -124,10 +124,10 @@ TEST(RunSettings, DefaultsAndBuiltInTemplates)
               "Start am #d um #t Uhr\nNr.\tZeit\t\t{#p [#u]\t}");
     EXPECT_EQ(std::string(settings.sLineFormat), "#n\t#e\t{#v(5)\t#u\t}");
     EXPECT_EQ(std::string(DEFAULT_FILENAME_FORMAT), "dt9062_#d(yyyymmdd)_#t(hhmmss).txt");
-    EXPECT_EQ(sizeof settings.sFilenameFormat, 160u);
+    EXPECT_EQ(sizeof settings.sFilenameFormat, 32768u);
     EXPECT_EQ(sizeof settings.sHeaderFormat, 180u);
     EXPECT_EQ(sizeof settings.sLineFormat, 80u);
-    EXPECT_EQ(sizeof settings.sFilenameBuffer, 160u);
+    EXPECT_EQ(sizeof settings.sFilenameBuffer, 32768u);
 }
 
 TEST(Options, IntervalWordNotReadWholeIsSaidWithTheIntervalTaken)

@@ -173,7 +173,7 @@ TEST_P(TooLongTemplate, IsAnErrorNamingTheLimit)
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, TooLongTemplate,
-    testing::Values(TooLongCase{"FileName", {"-f", std::string(160, 'f'), "COM3"}, "-f", "159"},
+    testing::Values(TooLongCase{"FileName", {"-f", std::string(32768, 'f'), "COM3"}, "-f", "32767"},
                     TooLongCase{"Header", {"-h", std::string(180, 'h'), "COM3"}, "-h", "179"},
                     TooLongCase{"Line", {"COM3", "-l", std::string(80, 'l')}, "-l", "79"}),
     [](const testing::TestParamInfo<TooLongCase>& info) { return info.param.sName; });
@@ -181,14 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupE2e, TooLongFileNameExpansionIsAnError)
 {
     startMeters(METER_3);
-    // 158 characters that expand to 160 once #p is COM3.
-    auto console = run({"COM3", "-f", std::string(156, 'f') + "#p"});
+    // 32766 characters that expand to 32768 once #p is COM3.
+    auto console = run({"COM3", "-f", std::string(32764, 'f') + "#p"});
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
     const std::string out = withoutSpinner(console->output());
     const std::string sError = after(out, SEARCH + BACK_TO_START);
     ASSERT_FALSE(sError.empty()) << out;
     EXPECT_EQ(sError.front(), '\n');
-    EXPECT_NE(sError.find("159"), std::string::npos) << sError;
+    EXPECT_NE(sError.find("32767"), std::string::npos) << sError;
     EXPECT_EQ(sError.find(STARS_LINE), std::string::npos) << "no run: " << sError;
     EXPECT_EQ(work.fileCount(), 1u) << "only the help file";
 }

@@ -409,7 +409,8 @@ TEST_F(WineE2e, JsonLines)
     }
 }
 
-// Ended by its time as by a key: status 0, the log complete.
+// Ended by its time as by a key: status 0, the log complete, and no key
+// awaited in the console it is alone in.
 TEST_F(WineE2e, DurationEndsTheRun)
 {
     startMeters(METER_5);
@@ -418,6 +419,7 @@ TEST_F(WineE2e, DurationEndsTheRun)
                         "COM5"});
     EXPECT_TRUE(exitedWith(console->waitExit(20000), 0)) << screen(*console);
     EXPECT_GT(monotonicMs() - msStart, 3000.0);
+    EXPECT_EQ(screen(*console).find("beliebige Taste"), std::string::npos) << screen(*console);
     const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
     ASSERT_GE(logged.size(), 10u);
     EXPECT_EQ(logged, numbered(1, static_cast<int>(logged.size()), ""));
@@ -562,6 +564,28 @@ TEST_F(WineE2e, RedirectedOutputGetsNoSpinnerAndNoBackspaces)
     EXPECT_EQ(sOut.find('\b'), std::string::npos);
     EXPECT_NE(sOut.find("*\r\nSuche DT-9062\r\n1\r\n2\r\n"), std::string::npos) << sOut;
     EXPECT_EQ(screen(*console).compare(0, 15, "Messung l\xc3\xa4uft,"), 0) << screen(*console);
+}
+
+// A log left for Excel in a deep folder: UTF-8 behind a byte-order mark,
+// CR LF at the end of every row, the header's inner one too, and a path
+// past the 260 characters of old.
+TEST_F(WineE2e, LogForExcelInADeepFolder)
+{
+    startMeters(METER_5);
+    const std::string A = std::string(100, 'a'), B = std::string(100, 'b'), C(100, 'c');
+    const std::string sFolder = A + "/" + B + "/" + C;
+    std::filesystem::create_directories(work.file(sFolder));
+    ASSERT_GT(work.file(sFolder).size() + 10, 260u);
+    auto console = run({"COM5", "--count", "2", "-i", "0", "--utf8bom", "-f",
+                        A + "/" + B + "/" + C + "/werte.csv",
+                        "-h", "Kopf in \xc2\xb0" "C\\nNr.", "-l", "#n"},
+                       "out.txt");
+    EXPECT_TRUE(exitedWith(console->waitExit(START_MS + EXIT_MS), 0)) << screen(*console);
+    EXPECT_EQ(work.read(sFolder + "/werte.csv"),
+              "\xEF\xBB\xBF" "Kopf in \xC2\xB0" "C\r\nNr.\r\n1\r\n2\r\n");
+    // Standard output in a file: the program's code page, the same line ends.
+    const std::string sOut = work.read("out.txt");
+    EXPECT_NE(sOut.find("\r\nKopf in \xF8" "C\r\nNr.\r\n1\r\n2\r\n"), std::string::npos) << sOut;
 }
 
 // A spreadsheet holds the CSV file it shows and shares it with nobody: the
