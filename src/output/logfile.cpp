@@ -38,7 +38,8 @@ void LogFile::open(const std::string& sName, const std::string& sStart)
                                                  sName + ": " +
                                                  refusalReason(sName, iSystemError));
     }
-    if (!sStart.empty() && !writeAll(sStart))
+    std::size_t nDone = 0;
+    if (!sStart.empty() && !writeAll(sStart, nDone))
         throw AppCodeError(ERR_LOGFILE_WRITE);
 }
 
