@@ -15,7 +15,8 @@ LoopHooks::LoopHooks()
     : now(systemClock),
       steady(steadyClock),
       stopRequested([] { return keyPressed() || stopSignal() != 0; }),
-      resumed(takeResumed)
+      resumed(takeResumed),
+      console(systemConsole())
 {
 }
 
@@ -49,7 +50,8 @@ void MeasureLoop::run()
 {
     // A file or a pipe gets every line on a row of its own, as it gets no
     // spinner.
-    ConsoleWriter console(settings.bSingleLine && statusLineDrawn(), settings.bFileoutput);
+    ConsoleWriter console(settings.bSingleLine && statusLineDrawn(), settings.bFileoutput,
+                          hooks.console);
     LineWriter writer(runOutputs(settings, logfile, &console), console);
     if (hooks.wait) {
         loop(writer);
@@ -62,11 +64,21 @@ void MeasureLoop::run()
     const PortReaders readers(ports, board, hooks.steady);
     hooks.wait = [this, &board](Millis tDeadline, const WakeWishes& wishes) {
         board.wish(wishes);
-        const Millis tLeft = tDeadline - hooks.steady();
-        if (tLeft > 0)
-            waitForInput(static_cast<int>(tLeft));
+        const Millis tAsked = hooks.steady();
+        if (tDeadline > tAsked)
+            waitForInput(static_cast<int>(tDeadline - tAsked));
+        // Back much later than asked: the program stood still, or only this
+        // thread was kept from running. The readers tell which, on their
+        // own clock, before anything of theirs is taken.
+        if (hooks.steady() - std::max(tDeadline, tAsked) > STALL_MS)
+            board.awaitReaders(READERS_WAIT_MS);
         return board.take();
     };
+    hooks.resumed = [&board, signalled = hooks.resumed] {
+        const bool bSignalled = signalled();
+        return board.takeStopped() || bSignalled;
+    };
+    hooks.lost = [&board] { return board.takeLost(); };
     loop(writer);
 }
 
@@ -77,8 +89,12 @@ void MeasureLoop::loop(LineWriter& writer)
         const Millis tDeadline = deadline(tNow);
         std::vector<Arrival> arrivals = hooks.wait(tDeadline, wishes());
         tNow = hooks.steady();
-        if (hooks.resumed() || tNow > tDeadline + STALL_MS)
+        // Only a stop of the program drops frames: a wait that comes back
+        // late may just follow a write that took its time.
+        if (hooks.resumed())
             resume(tNow, arrivals);
+        if (hooks.lost)
+            sayLost(hooks.lost(), writer);
         receive(arrivals, writer);
         // A stale meter that has fallen silent holds the lines up no more.
         noteSilence(tNow, writer);
@@ -98,8 +114,13 @@ Millis MeasureLoop::deadline(Millis tNow) const
     Millis tDeadline = tNow + 1000;
     if (!settings.bWait)
         tDeadline = std::min(tDeadline, tTimeout + 1);
-    if (settings.iDurationMs > 0)
-        tDeadline = std::min(tDeadline, tStart + settings.iDurationMs);
+    // Counted from the time left, which cannot pass the bounds of Millis
+    // as tStart plus any duration might.
+    if (settings.iDurationMs > 0) {
+        const Millis tLeft = settings.iDurationMs - (tNow - tStart);
+        if (tLeft < tDeadline - tNow)
+            tDeadline = tNow + tLeft;
+    }
     for (const MeterChannel& channel : channels)
         if (!channel.bSilent)
             tDeadline = std::min(tDeadline, channel.tLastFrame + TIMEOUT_MS);
@@ -144,6 +165,17 @@ void MeasureLoop::resume(Millis tNow, std::vector<Arrival>& arrivals)
     held.clear();
     const auto isOld = [tNow](const Arrival& a) { return a.tArrival < tNow - STALL_MS; };
     arrivals.erase(std::remove_if(arrivals.begin(), arrivals.end(), isOld), arrivals.end());
+}
+
+void MeasureLoop::sayLost(const std::vector<std::size_t>& lost, LineWriter& writer)
+{
+    for (std::size_t i = 0; i < lost.size() && i < channels.size(); ++i) {
+        if (lost[i] == 0)
+            continue;
+        writer.say("COM" + std::to_string(channels[i].pMeter->getPort()) + ": " +
+                   std::to_string(lost[i]) +
+                   " Messwerte verloren, die Ausgabe hielt die Messung zu lange auf.");
+    }
 }
 
 // What a frame tells at once, before any line: its meter is sending.

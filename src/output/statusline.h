@@ -1,11 +1,15 @@
 #ifndef TALLYVOLT_STATUSLINE_H
 #define TALLYVOLT_STATUSLINE_H
 
+#include <string>
+
 // The console line under the cursor: a spinner while ports are probed, and
 // a return to the start of the line before the next text overwrites it.
 
 // 8 blanks then 80 backspaces on standard output; no line end, no flush.
 void carriageReturn();
+// What carriageReturn writes.
+const std::string& carriageReturnText();
 // Whether the search is drawn as a status line, the spinner turning
 // behind the search text and the text wiped by a return to the line's
 // start: only when standard output and standard error are both a console.
