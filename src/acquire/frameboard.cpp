@@ -23,8 +23,10 @@ void FrameBoard::post(const std::vector<Arrival>& arrivals)
             std::deque<Arrival>& queue = waiting[arrival.iChannel];
             const bool bFirst = queue.empty();
             if (!wishes.bEveryFrame) {
-                queue.clear();
-            } else if (queue.size() == MAX_WAITING) {
+                while (!queue.empty() && sameLine(queue.back().tArrival, arrival.tArrival))
+                    queue.pop_back();
+            }
+            if (queue.size() == MAX_WAITING) {
                 queue.pop_front();
                 ++lost[arrival.iChannel];
                 bAnyLost = true;
@@ -79,6 +81,18 @@ void FrameBoard::awaitReaders(int iTimeoutMs)
                     [this, iBefore] { return bStopped || iPasses != iBefore; });
 }
 
+bool FrameBoard::sameLine(Millis tEarlier, Millis tLater) const
+{
+    if (wishes.tStep <= 0)
+        return true;
+    // A line shows what came up to its moment: its frames are those after
+    // the line before.
+    const auto lineOf = [this](Millis t) {
+        return t <= wishes.tGrid ? 0 : (t - wishes.tGrid + wishes.tStep - 1) / wishes.tStep;
+    };
+    return lineOf(tEarlier) == lineOf(tLater);
+}
+
 bool FrameBoard::wakesFor(std::size_t iChannel, bool bFirst)
 {
     switch (wishes.channels[iChannel]) {
@@ -100,6 +114,8 @@ void FrameBoard::wish(const WakeWishes& newWishes)
         std::lock_guard<std::mutex> lock(mutex);
         wishes.bEveryFrame = newWishes.bEveryFrame;
         wishes.channels = newWishes.channels;
+        wishes.tGrid = newWishes.tGrid;
+        wishes.tStep = newWishes.tStep;
         nAllMissing = 0;
         bool bAnyAll = false;
         for (std::size_t i = 0; i < waiting.size(); ++i) {

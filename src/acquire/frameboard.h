@@ -34,6 +34,12 @@ struct WakeWishes {
     };
     bool bEveryFrame = false;
     std::vector<char> channels;  // a Wake for each channel
+    // Without bEveryFrame: the next line of the grid and the grid's step.
+    // A channel then keeps its newest frame before each line, so that a
+    // loop held up by a slow output can still write the lines of the
+    // grid that passed meanwhile. A step of 0: only the newest frame.
+    Millis tGrid = 0;
+    Millis tStep = 0;
 };
 
 // The frames on their way from the ports' readers, each in its own thread,
@@ -77,6 +83,9 @@ private:
     // Whether an arrival, just queued, is one the loop wants to wake for;
     // bFirst: no frame of its channel was waiting before it.
     bool wakesFor(std::size_t iChannel, bool bFirst);
+    // Without bEveryFrame: whether a frame that arrived at tLater stands
+    // for the same line of the grid as one that arrived at tEarlier.
+    bool sameLine(Millis tEarlier, Millis tLater) const;
 
     std::mutex mutex;
     std::condition_variable passed;

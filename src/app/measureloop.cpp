@@ -148,6 +148,10 @@ WakeWishes MeasureLoop::wishes() const
         }
         wishes.channels.push_back(wake);
     }
+    if (!wishes.bEveryFrame && bGridStarted) {
+        wishes.tGrid = tNextLine;
+        wishes.tStep = static_cast<Millis>(settings.intervall) * 1000;
+    }
     return wishes;
 }
 
@@ -214,6 +218,10 @@ void MeasureLoop::applyHeld(LineWriter& writer)
 {
     if (held.empty() || heldByStale())
         return;
+    // Places of the grid that passed while meters were stale had no line,
+    // and get none now.
+    const bool bWasStale = std::any_of(channels.begin(), channels.end(),
+                                       [](const MeterChannel& channel) { return channel.bStale; });
     // A stale meter shows its next frame at once: the lines of the frames
     // before it then show that, not the reading from before.
     for (std::size_t i = 0; i < channels.size(); ++i) {
@@ -228,8 +236,20 @@ void MeasureLoop::applyHeld(LineWriter& writer)
     }
     std::vector<Arrival> toApply;
     toApply.swap(held);
-    for (const Arrival& arrival : toApply)
+    for (const Arrival& arrival : toApply) {
+        if (settings.intervall > 0 && !bWasStale)
+            catchUpGrid(arrival.tArrival, writer);
         apply(arrival, writer);
+    }
+}
+
+// The lines of the grid up to tUntil that are still owed, each with what
+// had come by its moment: a loop held up by a slow output writes them late,
+// but writes them.
+void MeasureLoop::catchUpGrid(Millis tUntil, LineWriter& writer)
+{
+    while (bGridStarted && tNextLine < tUntil && !limitReached(tNextLine))
+        gridTick(tNextLine, writer);
 }
 
 void MeasureLoop::apply(const Arrival& arrival, LineWriter& writer)

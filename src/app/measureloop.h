@@ -64,8 +64,9 @@ struct LoopHooks {
 //
 // A loop held up by an output that takes its time (a log on a network
 // share, a pipe whose reader pauses) loses no frame: the readers' queue
-// keeps them, up to FrameBoard::MAX_WAITING a meter, and frames beyond
-// that are counted and said on the error stream.
+// keeps them, up to FrameBoard::MAX_WAITING a meter (on the grid: a frame
+// for each line), and the lines follow once the output takes them again.
+// Frames beyond that are counted and said on the error stream.
 //
 // A meter that has sent nothing for 5 seconds keeps its place in the lines
 // with its last reading, as the columns of the log must stay; the error
@@ -116,6 +117,7 @@ private:
     void applyHeld(LineWriter& writer);
     void apply(const Arrival& arrival, LineWriter& writer);
     void gridTick(Millis tNow, LineWriter& writer);
+    void catchUpGrid(Millis tUntil, LineWriter& writer);
     void noteSilence(Millis tNow, LineWriter& writer);
     bool allSendingFresh() const;
     bool heldByStale() const;

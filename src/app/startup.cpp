@@ -261,7 +261,7 @@ void reportError(const char* pText)
 {
     // An error stream the console's thread gave up on would hold the end
     // of the run up.
-    if (consoleGivenUp(ConsoleStream::ERR))
+    if (consoleGivenUp(ConsoleStream::STDERR))
         return;
     std::cerr << std::endl << pText << std::endl;
 }
@@ -273,6 +273,6 @@ void endRun(RunSettings& settings, LogFile& logfile)
         logfile.close();
         settings.bFileoutput = false;
     }
-    if (settings.bSingleLine && !consoleGivenUp(ConsoleStream::OUT))
+    if (settings.bSingleLine && !consoleGivenUp(ConsoleStream::STDOUT))
         std::cout << std::endl;
 }

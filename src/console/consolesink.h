@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-enum class ConsoleStream { OUT, ERR };
+enum class ConsoleStream { STDOUT, STDERR };
 
 // Where the console's own thread puts its text. A stream may take nothing
 // for as long as its reader likes (a pipe into a pager nobody scrolls, a

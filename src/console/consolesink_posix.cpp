@@ -42,12 +42,12 @@ void installBreakHandler()
 
 int descriptorOf(ConsoleStream stream)
 {
-    return stream == ConsoleStream::OUT ? STDOUT_FILENO : STDERR_FILENO;
+    return stream == ConsoleStream::STDOUT ? STDOUT_FILENO : STDERR_FILENO;
 }
 
 std::size_t indexOf(ConsoleStream stream)
 {
-    return stream == ConsoleStream::OUT ? 0 : 1;
+    return stream == ConsoleStream::STDOUT ? 0 : 1;
 }
 
 // One terminal or one pipe behind both descriptors (2>&1, or both on the

@@ -19,12 +19,12 @@ namespace {
 
 DWORD handleNameOf(ConsoleStream stream)
 {
-    return stream == ConsoleStream::OUT ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+    return stream == ConsoleStream::STDOUT ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
 }
 
 std::size_t indexOf(ConsoleStream stream)
 {
-    return stream == ConsoleStream::OUT ? 0 : 1;
+    return stream == ConsoleStream::STDOUT ? 0 : 1;
 }
 
 bool isConsole(HANDLE h)

@@ -58,7 +58,7 @@ struct ConsoleWriter::Shared {
     std::size_t nDropped = 0;
     bool bBusy = false;      // the thread writes an item taken from the queue
     bool bBusyLine = false;  // and that item is a data line
-    ConsoleStream writingTo = ConsoleStream::OUT;
+    ConsoleStream writingTo = ConsoleStream::STDOUT;
     bool bEnd = false;
     bool bGivenUp = false;
     bool bLeft = false;  // the thread has left its loop
@@ -155,8 +155,8 @@ void ConsoleWriter::finish()
     sNotice += nLines > 0 ? ": " + linesText(nLines, s.bLogged) : ".";
     messages.push_back(sNotice);
     for (const std::string& sMessage : messages)
-        if (!s.pSink->givenUp(ConsoleStream::ERR))
-            s.pSink->write(ConsoleStream::ERR, sMessage + "\n");
+        if (!s.pSink->givenUp(ConsoleStream::STDERR))
+            s.pSink->write(ConsoleStream::STDERR, sMessage + "\n");
     if (bLeft)
         thread.join();
     else
@@ -214,18 +214,18 @@ void ConsoleWriter::Shared::write(const Item& item)
     if (item.bMessage) {
         // Not behind the line that single-line mode keeps redrawing.
         if (bLineDrawn) {
-            put(ConsoleStream::OUT, "\n");
+            put(ConsoleStream::STDOUT, "\n");
             bLineDrawn = false;
             iDrawnWidth = 0;
         }
-        put(ConsoleStream::ERR, item.sText + "\n");
+        put(ConsoleStream::STDERR, item.sText + "\n");
         return;
     }
     if (!bInPlace) {
-        put(ConsoleStream::OUT, item.sText + "\n");
+        put(ConsoleStream::STDOUT, item.sText + "\n");
         return;
     }
-    put(ConsoleStream::OUT, carriageReturnText() + inPlaceText(item.sText, iDrawnWidth));
+    put(ConsoleStream::STDOUT, carriageReturnText() + inPlaceText(item.sText, iDrawnWidth));
     // Blanks behind the text stand for nothing the next line must cover.
     iDrawnWidth = expandTabs(item.sText).size();
     bLineDrawn = true;

@@ -25,7 +25,7 @@ public:
         changed.notify_all();
         if (bGivenUp[i])
             return false;
-        (stream == ConsoleStream::OUT ? sOut : sErr) += sText;
+        (stream == ConsoleStream::STDOUT ? sOut : sErr) += sText;
         return true;
     }
     void giveUp(ConsoleStream stream) override
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    static int at(ConsoleStream stream) { return stream == ConsoleStream::OUT ? 0 : 1; }
+    static int at(ConsoleStream stream) { return stream == ConsoleStream::STDOUT ? 0 : 1; }
 
     mutable std::mutex mutex;
     std::condition_variable changed;

@@ -96,6 +96,24 @@ TEST(FrameBoardTest, CountsTheFramesAFullQueueLetsGo)
     EXPECT_TRUE(board.takeLost().empty());
 }
 
+// On the grid a channel keeps its newest frame before each line: what a
+// loop held up still needs to write the lines it owes, and no more.
+TEST(FrameBoardTest, OnTheGridKeepsTheNewestFrameBeforeEachLine)
+{
+    FrameBoard board(1, [] {});
+    WakeWishes wishes{false, {N}};
+    wishes.tGrid = 1000;
+    wishes.tStep = 1000;
+    board.wish(wishes);
+    for (Millis t : {500, 900, 1000, 1200, 1800, 2500})
+        board.post(Arrival{0, t, Reading(), MeterKind{}});
+    std::vector<Millis> kept;
+    for (const Arrival& arrival : board.take())
+        kept.push_back(arrival.tArrival);
+    EXPECT_EQ(kept, (std::vector<Millis>{1000, 1800, 2500}));
+    EXPECT_TRUE(board.takeLost().empty());
+}
+
 // A stop a reader saw drops what waits from before it, wakes the loop, and
 // is told once; a loop that came back late learns of it before it takes
 // anything, also when the reader sees it only after the loop woke.

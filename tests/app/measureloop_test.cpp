@@ -307,6 +307,23 @@ TEST_F(ScriptedLoop, HeldUpLoopWritesEveryFrameOnlyAStopDropsThem)
     }
 }
 
+// On the grid, a loop held up writes the lines it owes once it goes on,
+// each at its own moment with what had come by then.
+TEST_F(ScriptedLoop, HeldUpLoopWritesTheLinesOfTheGridItOwes)
+{
+    addMeters({"0.0"});
+    setLineFormat("#e #v(.1)");
+    Pass late{at(11), {"2.0"}};
+    late.bHeldUp = true;
+    for (double t = 0.5; t <= 10.5; t += 0.5)
+        late.queued.push_back(at(t));
+    run({{at(0), {"1.0"}}, late});
+    Lines expected = {"00:00:00 1.0"};
+    for (int i = 1; i <= 11; ++i)
+        expected.push_back("00:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " 2.0");
+    EXPECT_EQ(lines(), expected);
+}
+
 // Frames the readers' queue could not hold for a loop held up longer still
 // are lost, and the error stream says how many.
 TEST_F(ScriptedLoop, FramesLostToAHeldUpLoopAreSaid)
@@ -450,7 +467,7 @@ TEST_F(ScriptedLoop, StalledConsoleHoldsUpNeitherTheLogNorTheMeters)
     std::vector<Pass> passes;
     for (int i = 1; i <= 200; ++i)
         passes.push_back({at(i * 0.06), {"1"}});
-    screen->hold(ConsoleStream::OUT);
+    screen->hold(ConsoleStream::STDOUT);
     std::string sLogWhenReleased;
     std::thread releaser([&] {
         while (iPass < passes.size())
@@ -475,7 +492,7 @@ TEST_F(ScriptedLoop, StalledConsoleHoldsUpNeitherTheLogNorTheMeters)
 TEST(ConsoleWriterQueue, DropsLinesOfAFullQueueAndSaysHowManyOnce)
 {
     auto screen = std::make_shared<ConsoleCapture>();
-    screen->hold(ConsoleStream::OUT);
+    screen->hold(ConsoleStream::STDOUT);
     {
         ConsoleWriter console(false, true, screen);
         console.line("first");
@@ -504,14 +521,14 @@ TEST(ConsoleWriterEnd, ConsoleThatTakesNothingIsGivenUpInBounds)
         bool bLogged;
         std::string sErr;
     } cases[] = {
-        {"output held", ConsoleStream::OUT, false, true,
+        {"output held", ConsoleStream::STDOUT, false, true,
          "M\n" + GIVEN_UP + ": 6 Zeilen stehen nur in der Log-Datei.\n"},
-        {"output held, no log", ConsoleStream::OUT, false, false,
+        {"output held, no log", ConsoleStream::STDOUT, false, false,
          "M\n" + GIVEN_UP + ": 6 Zeilen wurden nicht angezeigt.\n"},
-        {"a write the system does not break off", ConsoleStream::OUT, true, true,
+        {"a write the system does not break off", ConsoleStream::STDOUT, true, true,
          "M\n" + GIVEN_UP + ": 6 Zeilen stehen nur in der Log-Datei.\n"},
         // Nothing more can be said where the thread waits.
-        {"error stream held", ConsoleStream::ERR, false, true, ""},
+        {"error stream held", ConsoleStream::STDERR, false, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sCase);
@@ -520,7 +537,7 @@ TEST(ConsoleWriterEnd, ConsoleThatTakesNothingIsGivenUpInBounds)
         const auto tStart = std::chrono::steady_clock::now();
         {
             ConsoleWriter console(false, c.bLogged, screen);
-            if (c.held == ConsoleStream::ERR)
+            if (c.held == ConsoleStream::STDERR)
                 console.message("first");
             else
                 console.line("first");
@@ -541,7 +558,7 @@ TEST(ConsoleWriterEnd, ConsoleThatTakesNothingIsGivenUpInBounds)
             screen->awaitReturned(1);
         } else {
             // Its own write, and what was said after it.
-            EXPECT_EQ(screen->returned(), c.held == ConsoleStream::ERR ? 1 : 3);
+            EXPECT_EQ(screen->returned(), c.held == ConsoleStream::STDERR ? 1 : 3);
         }
     }
 }

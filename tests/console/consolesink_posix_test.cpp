@@ -59,7 +59,7 @@ Outcome giveUpWaitingWrite(Target target)
 
     const std::shared_ptr<ConsoleSink> sink = systemConsole();
     std::atomic<int> iWritten{-1};
-    std::thread writer([&] { iWritten = sink->write(ConsoleStream::OUT, std::string(1 << 20, 'x')); });
+    std::thread writer([&] { iWritten = sink->write(ConsoleStream::STDOUT, std::string(1 << 20, 'x')); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (iWritten != -1) {
         writer.join();
@@ -67,7 +67,7 @@ Outcome giveUpWaitingWrite(Target target)
     }
     const auto tUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (iWritten == -1 && std::chrono::steady_clock::now() < tUntil) {
-        sink->giveUp(ConsoleStream::OUT);
+        sink->giveUp(ConsoleStream::STDOUT);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (iWritten != 0) {
@@ -76,12 +76,12 @@ Outcome giveUpWaitingWrite(Target target)
         return NOT_BROKEN_OFF;
     }
     writer.join();
-    if (sink->write(ConsoleStream::OUT, "y"))
+    if (sink->write(ConsoleStream::STDOUT, "y"))
         return WROTE_AFTER_GIVING_UP;
     const bool bSame = target == Target::SAME_PIPE;
-    if (sink->givenUp(ConsoleStream::ERR) != bSame)
+    if (sink->givenUp(ConsoleStream::STDERR) != bSame)
         return OTHER_STREAM_WRONG;
-    if (!bSame && !sink->write(ConsoleStream::ERR, "gesagt\n"))
+    if (!bSame && !sink->write(ConsoleStream::STDERR, "gesagt\n"))
         return OTHER_STREAM_SILENT;
     return FINE;
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-using SlowLog = E2eTest;
-
 // Reads the FIFO as it fills, pausing for a while after the first
 // seconds, until the writer closes it.
 std::string readPausing(SmallFifo& fifo, std::chrono::seconds tBefore, std::chrono::seconds tPause,
@@ -46,20 +44,49 @@ std::string readPausing(SmallFifo& fifo, std::chrono::seconds tBefore, std::chro
     return sRead;
 }
 
+// Each line's number in its kind of run: the frame's own number, or the
+// second of the grid the line stands for.
+long numberOf(const std::string& sLine)
+{
+    if (sLine.size() >= 8 && sLine[2] == ':' && sLine[5] == ':')
+        return std::atol(sLine.c_str()) * 3600 + std::atol(sLine.c_str() + 3) * 60 +
+               std::atol(sLine.c_str() + 6);
+    return std::atol(sLine.c_str());
+}
+
+struct SlowLogCase {
+    const char* sName;
+    int nMeters;  // on COM3 and after
+    const char* pInterval;
+    std::string sLine;  // numbered lines, one after the other, long enough
+    std::size_t nAtLeast;
+};
+
+void PrintTo(const SlowLogCase& c, std::ostream* os)
+{
+    *os << c.sName;
+}
+
 }  // namespace
 
-TEST_F(SlowLog, PipeThatPausesTenSecondsLosesNoFrame)
+class SlowLog : public E2eTest, public testing::WithParamInterface<SlowLogCase> {};
+
+TEST_P(SlowLog, PipeThatPausesTenSecondsLosesNothing)
 {
     // Each frame shows its own number: a lost one leaves a gap.
-    startMeters({"--rate", "max", "--meter", "3=count,V,DC"});
+    const SlowLogCase& c = GetParam();
+    startMeters({"--rate", "max", "--meter", "3-" + std::to_string(2 + c.nMeters) + "=count,V,DC"});
+    std::vector<std::string> args = {"-i", c.pInterval, "-f", "log.fifo", "-h", "-", "-l", c.sLine,
+                                     "--duration", "16"};
+    for (int i = 0; i < c.nMeters; ++i)
+        args.push_back("COM" + std::to_string(3 + i));
     SmallFifo log(work.path() + "/log.fifo");
     std::atomic<bool> bGiveUp{false};
     std::string sLogged;
     std::thread reader([&] {
         sLogged = readPausing(log, std::chrono::seconds(3), std::chrono::seconds(10), bGiveUp);
     });
-    auto console = run({"COM3", "-i", "0", "-f", "log.fifo", "-h", "-", "-l",
-                        "#v(.0) " + std::string(70, 'x'), "--duration", "16"});
+    auto console = run(args);
     const int iStatus = console->waitExit(16000 + EXIT_MS);
     bGiveUp = true;
     reader.join();
@@ -69,9 +96,21 @@ TEST_F(SlowLog, PipeThatPausesTenSecondsLosesNoFrame)
     std::vector<long> numbers;
     std::istringstream in(sLogged);
     for (std::string s; std::getline(in, s);)
-        numbers.push_back(std::atol(s.c_str()));
-    // Some 17 frames a second for 16 seconds, all of them.
-    ASSERT_GT(numbers.size(), 16u * 12);
+        numbers.push_back(numberOf(s));
+    ASSERT_GE(numbers.size(), c.nAtLeast);
     for (std::size_t i = 1; i < numbers.size(); ++i)
         ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "after line " << i;
 }
+
+// Some 17 frames a second for 16 seconds, all of them; a line on each of
+// the 16 seconds of the grid, each line long enough, with the readings of
+// many meters, to fill the pipe before the pause ends.
+INSTANTIATE_TEST_SUITE_P(E2e, SlowLog,
+                         testing::Values(SlowLogCase{"EveryFrame", 1, "0",
+                                                     "#v(.0) " + std::string(70, 'x'), 16 * 12},
+                                         SlowLogCase{"Grid", 32, "1",
+                                                     "#e {#v(.0) " + std::string(30, 'x') + "}",
+                                                     15}),
+                         [](const testing::TestParamInfo<SlowLogCase>& info) {
+                             return info.param.sName;
+                         });
