@@ -193,11 +193,20 @@ bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
         line.request = CommandRequest::LIST;
         return true;
     case LONG_DURATION:
-        if (parseDuration(optarg, settings.iDurationMs))
+        switch (parseDuration(optarg, settings.iDurationMs)) {
+        case DurationRead::TAKEN:
             return true;
-        line.sRejected = valueRejected("--duration", "Zeit", optarg,
-                                       "Sekunden, oder mit s, m, h: 90, 15m, 8h");
-        return false;
+        case DurationRead::TOO_LONG:
+            // CP850: \x94 is o-umlaut.
+            line.sRejected = valueRejected("--duration", "Zeit", optarg,
+                                           ("h\x94" "chstens " + std::to_string(MAX_DURATION_HOURS) +
+                                            "h, 100 Jahre").c_str());
+            return false;
+        default:
+            line.sRejected = valueRejected("--duration", "Zeit", optarg,
+                                           "Sekunden, oder mit s, m, h: 90, 15m, 8h");
+            return false;
+        }
     case LONG_COUNT:
         if (parseCount(optarg, settings.iCount))
             return true;

@@ -8,6 +8,7 @@
 
 #include "apperror.h"
 #include "commandline.h"
+#include "consolesink.h"
 #include "consoletext.h"
 #include "discovery.h"
 #include "keyboard.h"
@@ -271,6 +272,10 @@ void writeHeader(const RunSettings& settings, MeterList& meterList, LogFile& log
 
 void reportError(const char* pText)
 {
+    // An error stream the console's thread gave up on would hold the end
+    // of the run up.
+    if (consoleGivenUp(ConsoleStream::STDERR))
+        return;
     std::cerr << std::endl << pText << std::endl;
 }
 
@@ -281,6 +286,6 @@ void endRun(RunSettings& settings, LogFile& logfile)
         logfile.close();
         settings.bFileoutput = false;
     }
-    if (settings.bSingleLine)
+    if (settings.bSingleLine && !consoleGivenUp(ConsoleStream::STDOUT))
         std::cout << std::endl;
 }

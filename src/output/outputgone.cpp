@@ -15,7 +15,13 @@ void noteOutputWrite(const std::ostream& out)
 {
     // A failed stream stays failed and writes nothing more: its first
     // failure is the one whose errno tells.
-    if (out.good() || bGone || errno != EPIPE || stopSignal() != 0)
+    if (!out.good())
+        noteOutputFailure(errno);
+}
+
+void noteOutputFailure(int iError)
+{
+    if (bGone || iError != EPIPE || stopSignal() != 0)
         return;
     bGone = true;
     wakeInputWait();

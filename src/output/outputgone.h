@@ -14,6 +14,9 @@
 // is gone, and wakes the loop's wait, so that it sees it at once. Nothing
 // when a stop signal came with it: that ends the run its own way.
 void noteOutputWrite(const std::ostream& out);
+// The same for a write by the system's own call that failed with iError
+// (an errno value).
+void noteOutputFailure(int iError);
 // True once a write to standard output found its reader gone.
 bool outputGone();
 

@@ -11,17 +11,20 @@ int iForced = -1;
 
 }  // namespace
 
-void carriageReturn(std::ostream& out)
+const std::string& carriageReturnText()
 {
     // The blanks wipe the spinner (or the tail of a longer previous data
     // line); backspaces stop harmlessly at the first column, so 80 of them
-    // reach it from anywhere on an 80-column row.
-    static const char sReturn[] =
-        "        "
-        "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b"
-        "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b";
-    static_assert(sizeof sReturn - 1 == 8 + 80, "8 blanks and 80 backspaces");
-    out.write(sReturn, sizeof sReturn - 1);
+    // reach it from anywhere on an 80-column row. Never destroyed: the
+    // console's thread may still use it while the process ends.
+    static const std::string& sReturn = *new std::string(std::string(8, ' ') + std::string(80, '\b'));
+    return sReturn;
+}
+
+void carriageReturn(std::ostream& out)
+{
+    const std::string& sReturn = carriageReturnText();
+    out.write(sReturn.data(), static_cast<std::streamsize>(sReturn.size()));
 }
 
 bool statusLineDrawn(const std::ostream& text)

@@ -2,6 +2,7 @@
 #define TALLYVOLT_STATUSLINE_H
 
 #include <iostream>
+#include <string>
 
 // The console line under the cursor: a spinner while ports are probed, and
 // a return to the start of the line before the next text overwrites it.
@@ -9,6 +10,8 @@
 // 8 blanks then 80 backspaces on out (standard output unless the line's
 // text goes elsewhere); no line end, no flush.
 void carriageReturn(std::ostream& out = std::cout);
+// What carriageReturn writes.
+const std::string& carriageReturnText();
 // Whether the search is drawn as a status line, the spinner turning on
 // the error stream behind the search text on text, and the text wiped by
 // a return to the line's start: only when both are a console. A file or a

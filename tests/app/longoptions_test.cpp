@@ -51,6 +51,8 @@ TEST(LongOptions, SetTheirFieldsWhereverTheyStand)
         {{"COM3", "--duration", "8h", "COM4"}, 28800000, 0, false, false, false, false,
          {"COM3", "COM4"}},
         {{"--duration", "5", "--duration", "7"}, 7000, 0, false, false, false, false, {}},
+        {{"--duration", "876000h"}, 3153600000000LL, 0, false, false, false, false, {}},
+        {{"--duration", "3153600000s"}, 3153600000000LL, 0, false, false, false, false, {}},
         {{"--count", "5"}, 0, 5, false, false, false, false, {}},
         {{"--count=2147483647"}, 0, 2147483647L, false, false, false, false, {}},
         {{"COM3", "--wait", "-c", "--json"}, 0, 0, true, true, false, false, {"COM3"}},
@@ -128,6 +130,7 @@ TEST(LongOptions, BadValueIsRejectedSayingWhatFits)
 {
     const std::string DURATION_HINT = "(Sekunden, oder mit s, m, h: 90, 15m, 8h).";
     const std::string COUNT_HINT = "(eine ganze Zahl ab 1).";
+    const std::string TOO_LONG = "(h\x94" "chstens 876000h, 100 Jahre).";
     const struct {
         std::vector<std::string> args;
         std::string sText;
@@ -139,8 +142,18 @@ TEST(LongOptions, BadValueIsRejectedSayingWhatFits)
         {{"--duration", "-5"}, "Option --duration: ung\x81ltige Zeit \"-5\" " + DURATION_HINT},
         {{"--duration", "15 m"}, "Option --duration: ung\x81ltige Zeit \"15 m\" " + DURATION_HINT},
         {{"--duration=", "COM3"}, "Option --duration: ung\x81ltige Zeit \"\" " + DURATION_HINT},
+        // Checked where it is read: the run's sums of times cannot overflow.
         {{"--duration", "9999999999999999h"},
-         "Option --duration: ung\x81ltige Zeit \"9999999999999999h\" " + DURATION_HINT},
+         "Option --duration: ung\x81ltige Zeit \"9999999999999999h\" " + TOO_LONG},
+        {{"--duration", "2562047788015h"},
+         "Option --duration: ung\x81ltige Zeit \"2562047788015h\" " + TOO_LONG},
+        {{"--duration", "9223372036854775s"},
+         "Option --duration: ung\x81ltige Zeit \"9223372036854775s\" " + TOO_LONG},
+        {{"--duration", "876001h"}, "Option --duration: ung\x81ltige Zeit \"876001h\" " + TOO_LONG},
+        {{"--duration", "99999999999999999999999"},
+         "Option --duration: ung\x81ltige Zeit \"99999999999999999999999\" " + TOO_LONG},
+        {{"--duration", "99999999999999999999999x"},
+         "Option --duration: ung\x81ltige Zeit \"99999999999999999999999x\" " + DURATION_HINT},
         {{"--count", "0"}, "Option --count: ung\x81ltige Anzahl \"0\" " + COUNT_HINT},
         {{"--count", "5x"}, "Option --count: ung\x81ltige Anzahl \"5x\" " + COUNT_HINT},
         {{"--count", "-1"}, "Option --count: ung\x81ltige Anzahl \"-1\" " + COUNT_HINT},
