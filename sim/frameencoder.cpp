@@ -1,5 +1,7 @@
 #include "frameencoder.h"
 
+#include "framekind.h"
+
 #include <cstddef>
 #include <sstream>
 
@@ -156,38 +158,5 @@ Frame encodeFrame(const Display& display)
 
 bool parseDisplay(const std::string& text, Display& display, std::string& error)
 {
-    Display parsed;
-    std::string::size_type start = text.find(',');
-    parsed.digits = text.substr(0, start);
-    while (start != std::string::npos) {
-        std::string::size_type end = text.find(',', start + 1);
-        std::string token = text.substr(start + 1, end == std::string::npos ? end : end - start - 1);
-        start = end;
-        std::string* field = &parsed.unit;
-        if (find(CURRENTS, token))
-            field = &parsed.current;
-        else if (find(ANNUNCIATORS, token))
-            field = &parsed.info;
-        else if (token == "degC")
-            token = "\xF8" "C";
-
-        if (field == &parsed.info) {
-            if (!parsed.info.empty())
-                parsed.info += ' ';
-            parsed.info += token;
-        } else if (!field->empty()) {
-            error = "\"" + text + "\" shows two " + (field == &parsed.unit ? "units" : "kinds of current");
-            return false;
-        } else {
-            *field = token;
-        }
-    }
-    try {
-        encodeFrame(parsed);
-    } catch (const std::invalid_argument& e) {
-        error = "\"" + text + "\": " + e.what();
-        return false;
-    }
-    display = parsed;
-    return true;
+    return parseDisplay(dt9062Kind(), text, display, error);
 }

@@ -1,5 +1,6 @@
 #include "simoptions.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <set>
 
@@ -12,7 +13,32 @@ bool readSeconds(const std::string& text, double& dSeconds)
     return !text.empty() && *end == '\0' && dSeconds >= 0 && dSeconds < 1e9;
 }
 
-// N=SCRIPT, N@DEVICE=SCRIPT, or FIRST-LAST=SCRIPT for a meter on each port
+// The kind in front of a script, "ut61e:1.2345,V": a word of letters and
+// digits before a colon. "ramp:" begins a script of the DT9062, whose kind
+// may go unnamed.
+bool readKind(std::string& script, const FrameKind*& pKind, std::string& error)
+{
+    pKind = &dt9062Kind();
+    const std::string::size_type colon = script.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(script[0])))
+        return true;
+    const std::string word = script.substr(0, colon);
+    for (char c : word) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return true;
+    }
+    if (word == "ramp")
+        return true;
+    pKind = frameKindOf(word);
+    if (!pKind) {
+        error = "--meter: no kind of meter \"" + word + "\" (" + frameKindWords() + ")";
+        return false;
+    }
+    script.erase(0, colon + 1);
+    return true;
+}
+
+// N=[KIND:]SCRIPT, N@DEVICE=..., or FIRST-LAST=... for a meter on each port
 // of the range.
 bool readMeters(const std::string& text, std::vector<SimMeter>& meters, std::string& error)
 {
@@ -48,7 +74,9 @@ bool readMeters(const std::string& text, std::vector<SimMeter>& meters, std::str
         error = "--meter: no device after '@' in \"" + text + "\"";
         return false;
     }
-    if (!meter.script.parse(text.substr(equals + 1), error))
+    std::string script = text.substr(equals + 1);
+    const FrameKind* pKind = nullptr;
+    if (!readKind(script, pKind, error) || !meter.script.parse(script, error, *pKind))
         return false;
     for (long i = iPort; i <= iLast; ++i) {
         meter.iPort = static_cast<int>(i);
@@ -92,6 +120,7 @@ bool readFault(const std::string& text, SimFault& fault, std::string& error)
 bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& error)
 {
     std::set<int> ports;
+    std::string sRate;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         std::string value;
@@ -132,13 +161,11 @@ bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         } else if (name == "--rate") {
             double dRate = 0;
             if (value == "max") {
-                options.dPeriod = 14 * BYTE_SECONDS;
+                options.bRateMax = true;
             } else if (readSeconds(value, dRate) && dRate > 0) {
+                options.bRateMax = false;
                 options.dPeriod = 1.0 / dRate;
-                if (options.dPeriod < 14 * BYTE_SECONDS) {
-                    error = "--rate " + value + " is faster than 2400 baud allows; say max";
-                    return false;
-                }
+                sRate = value;
             } else {
                 error = "--rate wants frames per second or max, got \"" + value + "\"";
                 return false;
@@ -163,22 +190,32 @@ bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         error = "no --meter given";
         return false;
     }
+    for (const SimMeter& meter : options.meters) {
+        const FrameKind& kind = meter.script.kind();
+        if (options.periodOf(kind) < SimOptions::FRAME_BYTES * kind.byteSeconds()) {
+            error = "--rate " + sRate + " is faster than " + std::to_string(kind.iBaud) +
+                    " baud allows (" + kind.sWord + "); say max";
+            return false;
+        }
+    }
     return true;
 }
 
 const char* simUsage()
 {
-    return "Usage: dt9062sim [OPTION...] --meter N[@DEVICE]=SCRIPT [--meter ...]\n"
-           "Plays DT9062 multimeters on pseudo-terminals.\n"
+    return "Usage: dt9062sim [OPTION...] --meter N[@DEVICE]=[KIND:]SCRIPT [--meter ...]\n"
+           "Plays multimeters on pseudo-terminals: DT9062, FS9922 and ES51922 meters.\n"
            "\n"
            "  --meter N=SCRIPT      a meter for port N (1-254) on a new pseudo-terminal;\n"
            "                        N@DEVICE=SCRIPT sends to DEVICE instead, and\n"
-           "                        FIRST-LAST=SCRIPT plays one on each port of the range\n"
+           "                        FIRST-LAST=SCRIPT plays one on each port of the range;\n"
+           "                        N=KIND:SCRIPT plays a meter of that kind (below)\n"
            "  --link DIR            creates DIR/comN -> device for each meter (a folder\n"
            "                        for TALLYVOLT_PORTS, made when missing); the links\n"
            "                        are removed on exit\n"
            "  --rate FPS|max        frames per second, default 2.5; max sends them back\n"
-           "                        to back at 2400 baud (about 17)\n"
+           "                        to back at the line's speed (about 17 at 2400 baud,\n"
+           "                        137 for an ES51922 at 19200 baud)\n"
            "  --duration SEC        ends after SEC seconds (default: runs until a signal)\n"
            "  --spread              spreads the meters' frame starts evenly over one\n"
            "                        period, as independent meters would be\n"
@@ -190,28 +227,50 @@ const char* simUsage()
            "                        after it was due (the machine held the simulator up)\n"
            "  --silent-after SEC    stops sending after SEC seconds, ports stay open\n"
            "                        (0: silent from the start, until SIGUSR1)\n"
-           "  --fault KIND[:EVERY]  spoils every EVERY-th frame (default every frame):\n"
-           "                        garbage (4 foreign bytes before the frame), drop\n"
-           "                        (byte 8 left out), repeat (byte 1 sent twice),\n"
-           "                        cut (only bytes 1 to 7), foreign (0x7E in place of\n"
+           "  --fault KIND[:EVERY]  spoils every EVERY-th frame (default every frame) of\n"
+           "                        every meter: garbage (4 bytes before the frame that\n"
+           "                        cannot begin one), drop (byte 8 left out), repeat\n"
+           "                        (byte 1 sent twice), cut (only bytes 1 to 7),\n"
+           "                        foreign (0x7E, which no kind has there, in place of\n"
            "                        byte 8), starts (byte 1 fourteen times instead of\n"
            "                        the frame); may be given more than once\n"
            "  --help                this text\n"
            "\n"
+           "KIND is the meter's chip or model, any case: dt9062 (the default), fs9922\n"
+           "or its models ut61b ut61c ut61d vc830 (2400 baud 8N1), es51922 or ut61e\n"
+           "(19200 baud 7O1; the bytes go out with bit 7 clear, a pseudo-terminal adds\n"
+           "no parity). One kind per meter; meters of different kinds may play side\n"
+           "by side.\n"
+           "\n"
            "SCRIPT is DISPLAY[@SECONDS];DISPLAY[@SECONDS]... shown in turn for the given\n"
            "seconds (default 1), then again from the first. DISPLAY is comma-separated:\n"
            "first the digits as the meter shows them (-1.234, 0L for an overload,\n"
-           "\" 1.5\" with a blank place, letters L E F H P C A b d n o r t u), then in any\n"
-           "order a unit (V mV kOhm MOhm myA nF Hz % HFE degC), AC or DC, and\n"
-           "annunciators (Auto RS232 Diode Ton Diff hold Batt). The digits may be\n"
-           "ramp:START:STEP: START the first time the step comes up, one STEP more on\n"
-           "each round after, back to START when the value no longer fits; or count:\n"
-           "the number of the frame (1, 2, 3, ..., 9999, 0, 1, ...), so that a gap in\n"
-           "a logged column shows a lost frame.\n"
+           "\" 1.5\" with a blank place), then in any order a unit (V mV A mA myA Ohm\n"
+           "kOhm MOhm nF myF mF Hz kHz MHz % HFE degC degF, as far as the kind has it),\n"
+           "AC or DC, and annunciators (Auto hold Diff Max Min Ton Diode Batt APO RS232\n"
+           "UL Bar, as far as the kind has them). A display the kind cannot show is an\n"
+           "error at the start.\n"
+           "  dt9062: four places, also the letters L E F H P C A b d n o r t u; RS232.\n"
+           "  fs9922: four digits, the point as shown (d.ddd dd.dd ddd.d dddd); Max Min\n"
+           "    APO; Bar shows the bar graph (100 counts a segment). ut61b has no degC\n"
+           "    or degF; vc830 sends diode mode as its Z1 symbol alone.\n"
+           "  es51922: five digits; the range is the one whose display has the unit\n"
+           "    and the point where the digits have them (1.2345,V: 2.2000 V;\n"
+           "    123.45,mV: 220.00 mV); Ton and Diode pick continuity and diode, UL\n"
+           "    marks under range; degF goes out as the nearest tenth of a degree C.\n"
+           "  An overload names its range by the places after its point, blanks too:\n"
+           "  \" 0.L \" stands where dd.dd does; without a point it is dddd on an\n"
+           "  fs9922 and the unit's top range on an es51922.\n"
+           "The digits may be ramp:START:STEP: START the first time the step comes up,\n"
+           "one STEP more on each round after, back to START when the value no longer\n"
+           "fits the places; or count: the number of the frame (1, 2, 3, ..., 9999, 0,\n"
+           "1, ...; on an es51922 with as many zeros behind the point as the unit's\n"
+           "coarsest range has), so that a gap in a logged column shows a lost frame.\n"
            "\n"
            "Example:\n"
            "  dt9062sim --link /tmp/ports --meter 3='1.234,V,DC@2;-0.5,mV,AC,hold@2' \\\n"
-           "            --meter 4=ramp:20.0:0.1,degC\n"
+           "            --meter 4=ramp:20.0:0.1,degC --meter 5=ut61e:1.2345,V,DC,Auto \\\n"
+           "            --meter 6=ut61d:count,V,DC\n"
            "  dt9062sim --link /tmp/ports --rate max --spread --meter 1-254=count,V\n"
            "\n"
            "Prints \"comN DEVICE\" per meter, then \"ready\". Options hold for all meters;\n"

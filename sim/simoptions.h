@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-// On a 2400 baud line with start and stop bit a byte takes 10 bits.
-constexpr double BYTE_SECONDS = 10.0 / 2400.0;
-
 struct SimFault {
     enum Kind { GARBAGE, DROP, REPEAT, CUT, FOREIGN, STARTS, KINDS };
     Kind kind;
@@ -18,13 +15,14 @@ struct SimFault {
 struct SimMeter {
     int iPort = 0;
     std::string sDevice;  // empty: a new pseudo-terminal
-    SimScript script;
+    SimScript script;     // knows the kind of meter too
 };
 
 struct SimOptions {
     std::vector<SimMeter> meters;
     std::string sLinkDir;
     double dPeriod = 0.4;      // seconds from one frame start to the next
+    bool bRateMax = false;     // frames back to back, at each kind's line speed
     double dDuration = 0;      // 0: until a signal
     double dSilentAfter = -1;  // below 0: never
     std::vector<SimFault> faults;
@@ -35,6 +33,13 @@ struct SimOptions {
     // number, monotonic seconds, and whether it was spoilt.
     std::string sSentLog;
     bool bHelp = false;
+
+    // Seconds from one frame start to the next for a meter of the kind.
+    double periodOf(const FrameKind& kind) const
+    {
+        return bRateMax ? FRAME_BYTES * kind.byteSeconds() : dPeriod;
+    }
+    static constexpr int FRAME_BYTES = 14;
 };
 
 // False with a message in error for a command line that makes no sense.

@@ -16,18 +16,26 @@
 
 namespace {
 
-// Raw 8N1 at 2400 baud, as the meter's line is.
-void makeRaw(int fd)
+// Raw at the meter's speed. A pseudo-terminal carries bytes as they are
+// written and has no parity to add, so a 7-bit line is left at 8 bits:
+// its bytes go out with bit 7 clear.
+void makeRaw(int fd, const FrameKind& kind)
 {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0)
         return;
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
-    cfsetispeed(&tio, B2400);
-    cfsetospeed(&tio, B2400);
+    const speed_t speed = kind.iBaud == 19200 ? B19200 : B2400;
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
     tcsetattr(fd, TCSANOW, &tio);
 }
+
+// In place of byte 8, a byte no kind can have there: a DT9062 frame has
+// 0x8_, an FS9922's first status byte has bits 7 and 6 clear, and an
+// ES51922's status byte lies in 0x30..0x3F.
+constexpr unsigned char FOREIGN_BYTE = 0x7E;
 
 // A byte that goes out later than this after it was due marks its frame
 // late. Held up this long, the simulator narrows the time in which its
@@ -80,7 +88,7 @@ bool SimPort::open(const std::string& sLinkDir, std::string& error)
         fcntl(iOut, F_SETFD, FD_CLOEXEC);
         fcntl(iSlave, F_SETFD, FD_CLOEXEC);
         fcntl(iOut, F_SETFL, fcntl(iOut, F_GETFL) | O_NONBLOCK);
-        makeRaw(iSlave);
+        makeRaw(iSlave, meter.script.kind());
     } else {
         sDevice = meter.sDevice;
         iOut = ::open(sDevice.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -89,7 +97,7 @@ bool SimPort::open(const std::string& sLinkDir, std::string& error)
             return false;
         }
         if (isatty(iOut))
-            makeRaw(iOut);
+            makeRaw(iOut, meter.script.kind());
     }
 
     if (!sLinkDir.empty()) {
@@ -116,7 +124,7 @@ bool SimPort::send(double tNow, double dElapsed, bool bSpeak, const SimOptions& 
         const double tFirstDue = tNextByte;
         while (iDue < bytes.size() && tNextByte <= tNow) {
             ++iDue;
-            tNextByte += BYTE_SECONDS;
+            tNextByte += meter.script.kind().byteSeconds();
         }
         if (iDue > iNext) {
             if (tNow - tFirstDue > LATE_BY)
@@ -149,11 +157,13 @@ void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options
 {
     // After a pause (silence, a stalled machine) the meter just starts
     // again; it does not make up for the frames it missed.
-    if (tNow - tNextFrame > options.dPeriod)
+    const FrameKind& kind = meter.script.kind();
+    const double dPeriod = options.periodOf(kind);
+    if (tNow - tNextFrame > dPeriod)
         tNextFrame = tNow;
     dropUnheldInput();
     ++iFrame;
-    Frame frame = encodeFrame(meter.script.displayAt(dElapsed, iFrame));
+    Frame frame = encodeFrame(kind, meter.script.displayAt(dElapsed, iFrame));
     bool bSpoil[SimFault::KINDS] = {};
     for (const SimFault& fault : options.faults)
         bSpoil[fault.kind] = bSpoil[fault.kind] || iFrame % fault.iEvery == 0;
@@ -165,7 +175,7 @@ void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options
     bLate = false;
     bytes.clear();
     if (bSpoil[SimFault::GARBAGE])
-        bytes.insert(bytes.end(), {0x55, 0xAA, 0xFF, 0x3C});
+        bytes.insert(bytes.end(), kind.garbage.begin(), kind.garbage.end());
     if (bSpoil[SimFault::STARTS]) {
         bytes.insert(bytes.end(), frame.size(), frame[0]);
     } else {
@@ -175,7 +185,7 @@ void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options
         bytes.insert(bytes.end(), frame.begin() + 1, frame.begin() + 7);
         if (!bSpoil[SimFault::CUT]) {
             if (bSpoil[SimFault::FOREIGN])
-                bytes.push_back(0x7E);
+                bytes.push_back(FOREIGN_BYTE);
             else if (!bSpoil[SimFault::DROP])
                 bytes.push_back(frame[7]);
             bytes.insert(bytes.end(), frame.begin() + 8, frame.end());
@@ -185,7 +195,7 @@ void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options
     // The line carries one byte at a time: a frame that a fault made longer
     // holds the next one back rather than letting it out in a burst.
     tNextByte = std::max(tNextFrame, tNextByte);
-    tNextFrame += options.dPeriod;
+    tNextFrame += dPeriod;
 }
 
 void SimPort::dropUnheldInput()

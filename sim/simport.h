@@ -21,6 +21,7 @@ public:
 
     bool open(const std::string& sLinkDir, std::string& error);
     const std::string& device() const { return sDevice; }
+    const FrameKind& kind() const { return meter.script.kind(); }
 
     // The first frame starts at tFirst.
     void start(double tFirst) { tNextFrame = tFirst; }

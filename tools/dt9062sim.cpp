@@ -1,8 +1,10 @@
-// dt9062sim: plays one or more DT9062 multimeters on pseudo-terminals, for
-// the tests, the demo and anyone without a meter at hand. Its options and
-// script syntax are in simUsage() (dt9062sim --help).
+// dt9062sim: plays one or more multimeters (DT9062, FS9922 and ES51922
+// meters) on pseudo-terminals, for the tests, the demo and anyone without a
+// meter at hand. Its options and script syntax are in simUsage()
+// (dt9062sim --help).
 //
-// Bytes leave at the pace of a 2400 baud line (about 4.2 ms each). A real
+// Bytes leave at the pace of the meter's line (2400 baud: about 4.2 ms
+// each; the ES51922's 19200 baud: about 0.5 ms). A real
 // port receives nothing while no program holds it open; so until a program
 // opens the pseudo-terminal exclusively (TIOCEXCL, as tallyvolt does), the
 // bytes nobody read are thrown away at each frame start. Should a holder
@@ -78,7 +80,7 @@ int run(const SimOptions& options, std::vector<SimPort>& ports, const sigset_t& 
     double tSilent = options.dSilentAfter >= 0 ? tStart + options.dSilentAfter : INFINITY;
     bool bSilent = false;
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        double dPhase = options.bSpread ? options.dPeriod * static_cast<double>(i)
+        double dPhase = options.bSpread ? options.periodOf(ports[i].kind()) * static_cast<double>(i)
                                               / static_cast<double>(ports.size())
                                         : 0.0;
         ports[i].start(tStart + dPhase);

@@ -1,5 +1,6 @@
 // meterload: runs tallyvolt against simulated meters that count their frames
-// (dt9062sim --meter 1-N=count,V --spread) and measures what it made of
+// (dt9062sim --meter 1-N=KIND:count,V --spread; any kind the simulator
+// plays, the DT9062 unless --kind says) and measures what it made of
 // them: frames sent, logged and missed per meter, the delay from a frame's
 // last byte to the line that shows it, tallyvolt's CPU time, wake-ups and
 // memory, and beside it, on a second set of simulated meters, the same of a

@@ -165,6 +165,7 @@ void PortReaders::Impl::run()
         arrivals.clear();
         if (bStalled) {
             discardAll();
+            board.noteStop();
         } else {
             for (std::size_t i = 0; i < polled.size(); ++i)
                 if (pfds[i + 1].revents != 0)

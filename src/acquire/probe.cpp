@@ -79,7 +79,6 @@ std::vector<ProbeFind> probePorts(const std::vector<ComPort*>& ports,
             // parity) is read all the same: the bytes of a meter on it
             // still come as they were sent.
             ports[i]->init(group.front().pProtocol->line);
-            ports[i]->allowWaits();
             toRead[i] = PortToRead{ports[i], group};
         }
         Waker waker;
@@ -99,6 +98,11 @@ std::vector<ProbeFind> probePorts(const std::vector<ComPort*>& ports,
                 tick();
             }
         }
+        // A reader that ends cancels its port's waits; the next reader of
+        // the port, at another line or for the run, must be able to wait.
+        for (const PortToRead& port : toRead)
+            if (port.pPort)
+                port.pPort->allowWaits();
     }
     return finds;
 }

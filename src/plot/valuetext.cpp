@@ -65,6 +65,9 @@ Prefixed splitPrefix(std::string_view unit)
         double dFactor;
     } PREFIXES[] = {{"my", 1e-6}, {"\xc2\xb5", 1e-6}, {"\xe6", 1e-6}, {"u", 1e-6},
                     {"n", 1e-9},  {"m", 1e-3},         {"k", 1e3},     {"M", 1e6}};
+    // The transistor gain has no prefix, and meters write it HFE or hFE.
+    if (equalsIgnoringCase(unit, "hfe"))
+        return {1.0, "HFE"};
     for (const auto& p : PREFIXES) {
         if (unit.size() > p.prefix.size() && unit.substr(0, p.prefix.size()) == p.prefix)
             return {p.dFactor, unit.substr(p.prefix.size())};

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <iostream>
+#include <string>
+#include <thread>
 #include <list>
 #include <memory>
 #include <vector>
 
 #include "comport.h"
 #include "discovery.h"
+#include "frameencoder.h"
 #include "meterports.h"
 #include "ptypair.h"
 #include "statusline.h"
@@ -182,4 +187,106 @@ TEST(Discovery, RefusedPortsAreListedOneLinePerReason)
     };
     for (const auto& c : cases)
         EXPECT_EQ(refusedPortsText(c.refused), c.sText);
+}
+
+namespace {
+
+// Meters that keep sending while the probe listens, as real ones do: a
+// probe at one line reads another kind's frames as noise.
+class SendingMeters {
+public:
+    void add(int iPort, std::vector<unsigned char> frame)
+    {
+        ptys.push_back(std::make_unique<PtyPair>());
+        dir.link(iPort, ptys.back()->slavePath());
+        frames.push_back(std::move(frame));
+    }
+    void start()
+    {
+        thread = std::thread([this] {
+            while (!bStop) {
+                for (std::size_t i = 0; i < ptys.size(); ++i)
+                    ptys[i]->send(frames[i]);
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+        });
+    }
+    ~SendingMeters()
+    {
+        bStop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    PortDir dir;
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<std::vector<unsigned char>> frames;
+    std::atomic<bool> bStop{false};
+    std::thread thread;
+};
+
+// 1.234 V DC on a DT9062, 3.912 V DC on an FS9922, 1.2345 V DC on an ES51922.
+std::vector<unsigned char> dt9062Frame()
+{
+    const Frame frame = encodeFrame(Display{"1.234", "V", "DC", ""});
+    return std::vector<unsigned char>(frame.begin(), frame.end());
+}
+const std::vector<unsigned char> FS9922_FRAME = {0x2b, 0x33, 0x39, 0x31, 0x32, 0x20, 0x31,
+                                                 0x31, 0x00, 0x00, 0x80, 0x27, 0x0d, 0x0a};
+const std::vector<unsigned char> ES51922_FRAME = {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x3b,
+                                                  0x30, 0x30, 0x30, 0x3a, 0x30, 0x0d, 0x0a};
+
+}  // namespace
+
+TEST(Discovery, MetersOfEveryKindAreFoundOnOneSearch)
+{
+    const struct {
+        const char* pKinds;
+        std::vector<std::string> found;  // "port kind"
+    } cases[] = {
+        {"", {"3 DT-9062", "4 FS9922", "5 UT61E"}},
+        {"ut61d,ut61e", {"4 UT61D", "5 UT61E"}},
+        {"es51922", {"5 UT61E"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pKinds);
+        SendingMeters meters;
+        meters.add(3, dt9062Frame());
+        meters.add(4, FS9922_FRAME);
+        meters.add(5, ES51922_FRAME);
+        meters.start();
+        StreamCapture err(std::cerr);
+        MeterSet found;
+        const double msStart = monotonicMs();
+        findMetersOn({3, 4, 5}, kinds(c.pKinds), found);
+        // Each line the kinds need gets its share of the probe's time.
+        EXPECT_LT(monotonicMs() - msStart, 2300.0);
+        std::vector<std::string> got;
+        for (const Meter* pMeter : found.list())
+            got.push_back(std::to_string(pMeter->getPort()) + " " + pMeter->kindText());
+        EXPECT_EQ(got, c.found);
+    }
+}
+
+TEST(Discovery, PortThatRefusesTheLineOfAKindIsProbedAllTheSame)
+{
+    // A pseudo-terminal carries no parity: 7O1 is refused, yet the bytes
+    // of a meter on it come as they were sent.
+    SendingMeters meters;
+    meters.add(6, ES51922_FRAME);
+    meters.start();
+    ComPort port;
+    ASSERT_TRUE(port.open(6));
+    EXPECT_FALSE(port.init(kinds("ut61e").front().pProtocol->line));
+    port.close();
+
+    StreamCapture err(std::cerr);
+    MeterSet found;
+    findMetersOn({6}, kinds("ut61e"), found);
+    ASSERT_EQ(found.list().size(), 1u);
+    const Meter& meter = *found.list().front();
+    EXPECT_STREQ(meter.kindText(), "UT61E");
+    EXPECT_DOUBLE_EQ(meter.value(), 1.2345);
+    EXPECT_STREQ(meter.unit(), "V");
 }

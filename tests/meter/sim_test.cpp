@@ -1,6 +1,7 @@
 #include "comport.h"
 #include "meter.h"
 #include "frameencoder.h"
+#include "framekind.h"
 #include "framereader.h"
 #include "ptypair.h"
 #include "simoptions.h"
@@ -314,7 +315,7 @@ TEST(SimOptions, CommandLines)
         bool bGood = parseSimOptions(static_cast<int>(argv.size()), argv.data(), options, error);
         EXPECT_EQ(bGood, c.bGood) << shown << ": " << error;
         if (bGood && c.bGood) {
-            EXPECT_DOUBLE_EQ(options.dPeriod, c.dPeriod) << shown;
+            EXPECT_DOUBLE_EQ(options.periodOf(dt9062Kind()), c.dPeriod) << shown;
         }
         if (!bGood) {
             EXPECT_FALSE(error.empty()) << shown;

@@ -279,6 +279,66 @@ TEST(ParseTime, TheTimeFormatsAndNothingElse)
         EXPECT_DOUBLE_EQ(parseTime(c.pField, c.bDigits), c.dSeconds) << c.pField;
 }
 
+// Every unit word the meters write, in code page 850 and in UTF-8, read
+// beside a reading in its base unit: one series, shown with the chart's
+// signs, each reading converted into it. °F is not °C, and hFE has no
+// prefix whichever way its letters are written.
+TEST(ReadLogUnits, EveryUnitOfTheMetersReadsAndConverts)
+{
+    const struct {
+        const char* pBase;  // the column's first reading, 1 of it
+        const char* pWord;  // the second reading, 2 of it
+        const char* pShown;
+        double dSecond;  // the second reading in the base unit
+    } cases[] = {
+        {"V", "mV", "V", 2e-3},
+        {"A", "mA", "A", 2e-3},
+        {"A", "myA", "A", 2e-6},
+        {"A", "\xe6" "A", "A", 2e-6},
+        {"A", "\xc2\xb5" "A", "A", 2e-6},
+        {"Ohm", "kOhm", "Ohm", 2e3},
+        {"Ohm", "MOhm", "Ohm", 2e6},
+        {"F", "nF", "F", 2e-9},
+        {"F", "myF", "F", 2e-6},
+        {"F", "mF", "F", 2e-3},
+        {"Hz", "kHz", "Hz", 2e3},
+        {"Hz", "MHz", "Hz", 2e6},
+        {"%", "%", "%", 2},
+        {"HFE", "hFE", "HFE", 2},
+        {"hFE", "HFE", "hFE", 2},
+        {"\xf8" "C", "\xf8" "C", "\xc2\xb0" "C", 2},
+        {"\xf8" "F", "\xf8" "F", "\xc2\xb0" "F", 2},
+        {"\xc2\xb0" "F", "\xc2\xb0" "F", "\xc2\xb0" "F", 2},
+        {"myA", "A", "\xc2\xb5" "A", 2e6},
+    };
+    for (const auto& c : cases) {
+        const std::string sBase = c.pBase;
+        const std::string sWord = c.pWord;
+        // The default layout, each unit in the field beside its value.
+        const PlotLog log = readLog("Nr.\tZeit\t\tCOM3 [" + sBase + "]\t\n1\t00:00:00\t1\t" + sBase +
+                                        "\t\n2\t00:00:01\t2\t" + sWord + "\t\n",
+                                    "log.txt");
+        EXPECT_EQ(log.series.size(), 1u) << sWord;
+        if (log.series.size() != 1)
+            continue;
+        EXPECT_EQ(log.series[0].sUnit, c.pShown) << sWord;
+        ASSERT_EQ(log.series[0].values.size(), 2u) << sWord;
+        EXPECT_TRUE(sameValue(log.series[0].values[1], c.dSecond)) << sWord << ": " << log.series[0].values[1];
+        EXPECT_TRUE(log.unitWarnings.empty()) << sWord;
+        // A value with its unit in one field.
+        EXPECT_EQ(parseValue("2 " + sWord).unit, sWord);
+    }
+
+    // Degrees Fahrenheit and Celsius are drawn apart, as any two quantities.
+    const PlotLog log = readLog("Zeit;COM3;COM4;\n10:00:00;70.1 \xf8" "F;21 \xf8" "C;\n"
+                                "10:00:01;20 \xf8" "C;71.2 \xf8" "F;\n",
+                                "log.txt");
+    ASSERT_EQ(log.series.size(), 4u);
+    EXPECT_EQ(log.series[0].sUnit, "\xc2\xb0" "F");
+    EXPECT_EQ(log.series[2].sUnit, "\xc2\xb0" "C");
+    EXPECT_EQ(log.unitWarnings.size(), 2u);
+}
+
 TEST(UnitFactor, DecimalPrefixesOnly)
 {
     EXPECT_DOUBLE_EQ(unitFactor("mV", "V"), 1e-3);

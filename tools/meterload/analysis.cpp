@@ -11,9 +11,6 @@
 
 namespace {
 
-// One frame at the line's limit: 14 bytes of 10 bits at 2400 baud.
-constexpr double FRAME_S = 14 * 10 / 2400.0;
-
 // A thread of tallyvolt that cannot run for a second takes what came in
 // meanwhile for old and lets it go (a stop of the program, as after
 // Ctrl+Z); shorter hold-ups lose nothing, as every port is read in its own
@@ -236,7 +233,7 @@ void Analyser::countFrames(const Shown& counted, const Shown& console)
             // A pulled cable's terminal is hung up, which throws away what
             // it held and the program had not read yet: the frame that was
             // on its way then is lost with the cable, as on a real line.
-            if (s.unplugged(j + 1) && seen.tHangUp >= 0 && f.tSent > seen.tHangUp - FRAME_S) {
+            if (s.unplugged(j + 1) && seen.tHangUp >= 0 && f.tSent > seen.tHangUp - s.frameSeconds()) {
                 ++a.atPull.n;
                 a.atPull.nLogged += bLogged;
                 continue;

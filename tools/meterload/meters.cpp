@@ -27,8 +27,10 @@ std::vector<std::string> simArgs(const Settings& s, const std::string& sPortDir,
             args.insert(args.end(), {"--fault", sFault});
     if (s.fallsSilent(iFirst))
         args.insert(args.end(), {"--silent-after", std::to_string(s.dSilentAfter)});
-    args.insert(args.end(),
-                {"--meter", std::to_string(iFirst) + "-" + std::to_string(iLast) + "=count,V"});
+    // The count is the frame's number on every kind; an ES51922 shows it
+    // with a decimal zero (1234.0 V), which the analysis rounds away.
+    args.insert(args.end(), {"--meter", std::to_string(iFirst) + "-" + std::to_string(iLast) + "=" +
+                                            s.sKind + ":count,V"});
     return args;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framekind.h"
 #include "support.h"
 
 namespace {
@@ -10,6 +11,10 @@ namespace {
 const char* const USAGE =
     "Usage: meterload [OPTION...] [-- TALLYVOLT-OPTION...]\n"
     "  --meters N            meters on ports 1 to N (default 1)\n"
+    "  --kind KIND           the kind of every meter, as dt9062sim takes it:\n"
+    "                        dt9062 (default), fs9922, ut61b, ut61c, ut61d,\n"
+    "                        vc830, es51922, ut61e; tallyvolt finds it by\n"
+    "                        itself unless told by its options after --\n"
     "  --rate FPS|max        frames a second per meter (default max, the line's limit)\n"
     "  --meter-rate M=FPS    meter M at a rate of its own (may repeat)\n"
     "  --seconds S           measured time from the first data line (default 60)\n"
@@ -57,6 +62,8 @@ void complete(Settings& s, bool bArgsGiven)
 {
     if (s.nMeters < 1 || s.nMeters > 254)
         fail("--meters wants 1 to 254");
+    if (!frameKindOf(s.sKind))
+        fail("--kind wants one of " + frameKindWords());
     if (!s.meterRates.empty() && s.meterRates.rbegin()->first > s.nMeters)
         fail("--meter-rate names a meter beyond --meters");
     if (s.dHangUpAfter >= 0 && (s.nHangUp <= 0 || s.nHangUp > s.nMeters))
@@ -83,6 +90,11 @@ const std::string& Settings::rateOf(int iMeter) const
     return it == meterRates.end() ? sRate : it->second;
 }
 
+double Settings::frameSeconds() const
+{
+    return 14 * frameKindOf(sKind)->byteSeconds();
+}
+
 Settings parseSettings(int argc, char** argv)
 {
     Settings s;
@@ -100,6 +112,8 @@ Settings parseSettings(int argc, char** argv)
                 s.tallyvoltArgs.push_back(argv[i]);
         } else if (sArg == "--meters") {
             s.nMeters = std::atoi(value().c_str());
+        } else if (sArg == "--kind") {
+            s.sKind = value();
         } else if (sArg == "--rate") {
             s.sRate = value();
         } else if (sArg == "--meter-rate") {

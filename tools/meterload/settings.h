@@ -15,6 +15,7 @@ struct Pause {
 
 struct Settings {
     int nMeters = 1;
+    std::string sKind = "dt9062";  // dt9062sim's kind of meter, for every meter
     std::string sRate = "max";
     std::map<int, std::string> meterRates;  // meter -> its own rate
     double dSeconds = 60;
@@ -37,6 +38,8 @@ struct Settings {
 
     // The rate of meter m (1 to nMeters).
     const std::string& rateOf(int iMeter) const;
+    // Seconds of one frame on the kind's line.
+    double frameSeconds() const;
     bool unplugged(int iMeter) const { return iMeter <= nHangUp; }
     bool fallsSilent(int iMeter) const { return iMeter > nMeters - nSilent; }
 };
