@@ -10,6 +10,7 @@
 #include "clocks.h"
 #include "protocol.h"
 #include "reading.h"
+#include "readingtally.h"
 
 // One whole frame as a port's reader found it, decoded, with the kind of
 // meter that sent it and when its last byte came in, on the steady clock.
@@ -18,6 +19,8 @@ struct Arrival {
     Millis tArrival;
     Reading reading;
     MeterKind kind;
+    // Frames spoilt on its port since the reading began, up to this one.
+    long nSpoilt = 0;
 };
 
 // What the loop asks of the readers while it waits: whether every frame is
@@ -59,6 +62,9 @@ public:
     void wish(const WakeWishes& wishes);
     // The frames posted since the last call, oldest first.
     std::vector<Arrival> take();
+    // Every frame posted so far on each channel, also those a newer one
+    // replaced before the loop took them.
+    std::vector<ReadingTally> tallies();
 
 private:
     // Whether an arrival, just queued, is one the loop wants to wake for;
@@ -68,6 +74,7 @@ private:
     std::mutex mutex;
     std::size_t nAllMissing = 0;  // WITH_ALL channels without a frame waiting
     std::vector<std::deque<Arrival>> waiting;
+    std::vector<ReadingTally> tallied;
     WakeWishes wishes;
     std::function<void()> wake;
 };

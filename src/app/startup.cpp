@@ -271,3 +271,14 @@ void endRun(RunSettings& settings, LogFile& logfile)
     if (settings.bSingleLine)
         std::cout << std::endl;
 }
+
+void writeSummary(const RunSettings& settings, const RunSummary& summary)
+{
+    // Also with --quiet, which keeps standard output to the lines: the
+    // summary is a result of the run, as the lines are, not talk about it,
+    // and a script that wants it has no other way to get it.
+    if (settings.bJson)
+        std::cerr << summaryJson(summary) << std::endl;
+    else
+        std::cerr << std::endl << summaryText(summary) << std::flush;
+}

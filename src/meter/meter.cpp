@@ -13,6 +13,7 @@ void Meter::setReading(const Reading& reading)
 {
     current_ = reading;
     tMeasure = time(nullptr);
+    bSilent = false;
 }
 
 bool Meter::setFrame(const unsigned char* frame)
