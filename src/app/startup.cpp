@@ -274,9 +274,12 @@ void endRun(RunSettings& settings, LogFile& logfile)
 
 void writeSummary(const RunSettings& settings, const RunSummary& summary)
 {
-    // Also with --quiet, which keeps standard output to the lines: the
-    // summary is a result of the run, as the lines are, not talk about it,
-    // and a script that wants it has no other way to get it.
+    // A quiet run that goes well leaves the error stream empty: a job run
+    // by cron or a timer mails or logs whatever it writes there, and a
+    // script may take any text there for a fault. A script that wants the
+    // summary leaves --quiet out and reads the last line.
+    if (settings.bQuiet)
+        return;
     if (settings.bJson)
         std::cerr << summaryJson(summary) << std::endl;
     else

@@ -43,7 +43,7 @@ void reportError(const char* pText);
 // Closes the log file and ends the single console line.
 void endRun(RunSettings& settings, LogFile& logfile);
 // What the run came to, on the error stream: a table, with --json one
-// JSON object on a line; also with --quiet.
+// JSON object on a line; nothing with --quiet.
 void writeSummary(const RunSettings& settings, const RunSummary& summary);
 
 #endif

@@ -18,7 +18,7 @@ struct MeterSummary {
 };
 
 struct RunSummary {
-    Millis tDuration;
+    Millis tDuration = 0;
     std::vector<MeterSummary> meters;
 };
 

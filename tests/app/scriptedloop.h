@@ -145,10 +145,12 @@ protected:
         } catch (...) {
             out = console.text();
             err = errors.text();
+            summary = loop.summary();
             throw;
         }
         out = console.text();
         err = errors.text();
+        summary = loop.summary();
     }
 
     // The lines the console received, in order.
@@ -174,6 +176,7 @@ protected:
     bool bResumedNow = false;
     std::string out;
     std::string err;
+    RunSummary summary;
 };
 
 using Lines = std::vector<std::string>;
