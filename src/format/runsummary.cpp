@@ -76,16 +76,25 @@ std::string unitText(const ReadingTally::UnitStats& stats)
 
 std::string summaryText(const RunSummary& summary)
 {
-    Table meters({"Port", "Ger\x84t", "Messwerte", "ohne Messdaten", "gest\x94rte Rahmen"},
+    // The ports as wide in both tables, so that the second stands under
+    // the first.
+    std::size_t iPortWidth = 4;
+    for (const MeterSummary& meter : summary.meters)
+        iPortWidth = std::max(iPortWidth, portText(meter).size());
+    const auto port = [iPortWidth](std::string sText) {
+        sText.resize(iPortWidth, ' ');
+        return sText;
+    };
+    Table meters({port("Port"), "Ger\x84t", "Messwerte", "ohne Messdaten", "gest\x94rte Rahmen"},
                  {false, false, true, true, true});
-    Table units({"Port", "Einheit", "Anzahl", "Minimum", "Maximum", "Mittelwert"},
+    Table units({port("Port"), "Einheit", "Anzahl", "Minimum", "Maximum", "Mittelwert"},
                 {false, false, true, true, true, true});
     bool bAnyNumber = false;
     for (const MeterSummary& meter : summary.meters) {
-        meters.add({portText(meter), meter.sKind, std::to_string(meter.tally.readings()),
+        meters.add({port(portText(meter)), meter.sKind, std::to_string(meter.tally.readings()),
                     timeText(meter.tSilent), std::to_string(meter.tally.spoilt())});
         for (const ReadingTally::UnitStats& stats : meter.tally.units()) {
-            units.add({portText(meter), unitText(stats), std::to_string(stats.nCount),
+            units.add({port(portText(meter)), unitText(stats), std::to_string(stats.nCount),
                        numberText(stats.dMin), numberText(stats.dMax), numberText(stats.mean())});
             bAnyNumber = true;
         }
