@@ -49,7 +49,7 @@ bool logMeasurements(RunSettings& settings, const std::vector<std::string>& port
     endRun(settings, logfile);
     // Last, after any error, so that a program reading the error stream
     // finds it at the end.
-    if (pLoop)
+    if (pLoop && pLoop->ran())
         writeSummary(settings, pLoop->summary());
     return !bReported;
 }

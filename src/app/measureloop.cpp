@@ -24,7 +24,8 @@ bool MeasureLoop::Shown::operator==(const Shown& other) const
 {
     // NaN, the value of a display of letters, equals nothing: its text
     // tells instead.
-    const bool bSameValue = dValue == other.dValue || (std::isnan(dValue) && std::isnan(other.dValue));
+    const bool bSameValue =
+        dValue == other.dValue || (std::isnan(dValue) && std::isnan(other.dValue));
     return bSameValue && sDisplay == other.sDisplay && sUnit == other.sUnit &&
            sCurrent == other.sCurrent;
 }
@@ -53,6 +54,7 @@ MeasureLoop::MeasureLoop(const RunSettings& settings, MeterList& meterList,
 
 void MeasureLoop::run()
 {
+    bRan = true;
     // A file or a pipe gets every line on a row of its own, as it gets no
     // spinner.
     ConsoleWriter console(settings.bSingleLine && statusLineDrawn(), settings.bFileoutput);

@@ -72,6 +72,8 @@ public:
     // What the run came to so far: for the end of the run, also after
     // run() ended by an error.
     RunSummary summary() const;
+    // run() was entered: a start-up that failed before it has no summary.
+    bool ran() const { return bRan; }
 
 private:
     // What a meter showed when it last made a line due: in change-only mode
@@ -123,6 +125,7 @@ private:
     Millis tTimeout;
     Millis tNextLine;
     bool bGridStarted = false;
+    bool bRan = false;
     long nLinesWritten = 0;
     std::vector<MeterChannel> channels;
     // Frames received and not applied yet: held while a meter's reading is

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The longest elapsed time a text log can write (999999999:59:59), and so
+// the axis is made for; no run comes near it.
+constexpr double MAX_ELAPSED = 3.6e12;
+
 std::string_view withoutBlanks(std::string_view text)
 {
     const size_t iFirst = text.find_first_not_of(" \t\r");
@@ -120,7 +124,8 @@ PlotLog readJsonLog(std::string_view text, const std::string& sName)
         const JsonValue* pMeters = bObject ? object.member("meters") : nullptr;
         const JsonValue* pElapsed = bObject ? object.member("elapsed") : nullptr;
         if (!pMeters || pMeters->kind != JsonValue::ARRAY || !pElapsed
-            || pElapsed->kind != JsonValue::NUMBER) {
+            || pElapsed->kind != JsonValue::NUMBER || !(pElapsed->dValue >= 0)
+            || pElapsed->dValue > MAX_ELAPSED) {
             if (log.nSkipped++ == 0)
                 log.iFirstSkipped = iNumber;
             continue;
