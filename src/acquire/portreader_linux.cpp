@@ -193,7 +193,7 @@ void PortReaders::Impl::read(Channel& channel, Moment now, bool bWoken,
         if (!channel.capture.push(bytes[i]))
             continue;
         arrivals.push_back(Arrival{channel.iChannel, now.tArrival, channel.capture.reading(),
-                                   channel.capture.kind()});
+                                   channel.capture.kind(), channel.capture.spoilt()});
         ++iCompleted;
     }
     const FramePace::Next next =
