@@ -58,7 +58,17 @@ if ! apt-get source --print-uris -qq mosquitto >/dev/null 2>&1; then
         sed -nE 's/^deb[[:space:]]+(.*)$/deb-src \1/p' /etc/apt/sources.list |
             $sudo tee /etc/apt/sources.list.d/tallyvolt-deb-src.list >/dev/null
     fi
-    $sudo apt-get update -qq
+    # Another program may hold the package manager's lock for a while, as
+    # tools/install-deps.sh also waits for it.
+    deadline=$((SECONDS + ${TALLYVOLT_LOCK_WAIT:-600}))
+    until output=$($sudo env LC_ALL=C apt-get update -qq 2>&1); do
+        if ! grep -qE "Could not get lock|Unable to acquire|Unable to lock" <<<"$output" \
+                || [ "$SECONDS" -ge "$deadline" ]; then
+            printf '%s\n' "$output" >&2
+            exit 1
+        fi
+        sleep 2
+    done
 fi
 
 work=$(mktemp -d /tmp/tallyvolt-mingw-XXXXXX)

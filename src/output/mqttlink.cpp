@@ -122,6 +122,10 @@ void MqttLink::run()
         if (!bSocket)
             continue;
         const int iRc = mosquitto_loop(pMosq, MQTT_POLL_MS, 1);
+        if (bConnack) {
+            bConnack = false;
+            connected(iConnack);
+        }
         if (iRc != MOSQ_ERR_SUCCESS ||
             (!bConnected && steadyClock() - tAttempt > CONNECT_WAIT_MS)) {
             broken();
@@ -369,14 +373,19 @@ void MqttLink::lineAcked()
     nResent = 0;
 }
 
+// The library calls back holding locks of its own, which its publish takes
+// in another order: the answer is taken up once its loop has returned.
 void MqttLink::onConnect(mosquitto*, void* pSelf, int iRc)
 {
-    static_cast<MqttLink*>(pSelf)->connected(iRc);
+    MqttLink& link = *static_cast<MqttLink*>(pSelf);
+    link.bConnack = true;
+    link.iConnack = iRc;
 }
 
 void MqttLink::onDisconnect(mosquitto*, void* pSelf, int)
 {
     MqttLink& link = *static_cast<MqttLink*>(pSelf);
+    link.bConnack = false;
     link.bConnected = false;
 }
 

@@ -116,6 +116,8 @@ private:
     bool bInPublish = false;
     bool bSocket = false;
     bool bConnected = false;
+    bool bConnack = false;    // the broker answered the connection: iConnack
+    int iConnack = 0;
     bool bEverConnected = false;
     bool bWasThere = false;   // connected before the connection now
     bool bResending = false;  // lines of a former connection go out first
