@@ -14,7 +14,7 @@ packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev goog
           jq  # reads the JSON lines back in their tests
           libmosquitto-dev  # the MQTT client library of --mqtt
           mosquitto mosquitto-clients openssl  # the broker, its clients and certificates of the tests
-          dpkg-dev)  # unpacks the source packages tools/mingw-deps.sh builds for Windows
+          dpkg-dev perl)  # unpack and configure the libraries tools/mingw-deps.sh builds for Windows
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
