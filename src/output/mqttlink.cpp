@@ -7,11 +7,13 @@
 
 #include "clocks.h"
 
-MqttLink::MqttLink(const MqttLogin& login, std::string sLineTopic, Presence presence, Say say)
+MqttLink::MqttLink(const MqttLogin& login, std::string sLineTopic, Presence presence, Say say,
+                   std::size_t nMaxKept)
     : login(login),
       sLineTopic(std::move(sLineTopic)),
       presence(std::move(presence)),
-      say(std::move(say))
+      say(std::move(say)),
+      nMaxKept(nMaxKept)
 {
     std::string sWhy;
     const MqttMessage will{this->presence.sTopic, this->presence.sOffline, 1};
@@ -39,7 +41,7 @@ void MqttLink::send(std::string sLine, std::vector<MqttMessage> messages)
     {
         std::lock_guard<std::mutex> lock(mutex);
         waiting.push_back(std::move(sLine));
-        if (waiting.size() + nHanded > MAX_KEPT) {
+        if (waiting.size() + nHanded > nMaxKept) {
             waiting.pop_front();
             ++nDropped;
             bSayDrop = !bDropSaid;
@@ -49,7 +51,7 @@ void MqttLink::send(std::string sLine, std::vector<MqttMessage> messages)
     update(std::move(messages));
     if (bSayDrop) {
         // CP850: \x84 is a-umlaut.
-        say("MQTT: " + std::to_string(MAX_KEPT) +
+        say("MQTT: " + std::to_string(nMaxKept) +
             " Zeilen warten auf den Broker; von nun an f\x84llt jeweils die \x84lteste weg.");
     }
 }

@@ -45,7 +45,10 @@ public:
     // link's thread.
     using Say = std::function<void(const std::string&)>;
 
-    MqttLink(const MqttLogin& login, std::string sLineTopic, Presence presence, Say say);
+    // nMaxKept: the lines kept at most, MAX_KEPT but where a test wants
+    // to see the oldest dropped.
+    MqttLink(const MqttLogin& login, std::string sLineTopic, Presence presence, Say say,
+             std::size_t nMaxKept = MAX_KEPT);
     // finish() if not done.
     ~MqttLink();
     MqttLink(const MqttLink&) = delete;
@@ -91,6 +94,7 @@ private:
     const std::string sLineTopic;
     const Presence presence;
     const Say say;
+    const std::size_t nMaxKept;
     mosquitto* pMosq = nullptr;
 
     // Shared with the thread that sends.
