@@ -174,7 +174,8 @@ private:
     // made at the first; a port read a frame at a time would otherwise pay
     // for making and closing one a frame.
     std::intptr_t hReadDone = -1;
-    // Windows: the wait the read time-outs are set for; 0 for readByte's.
+    // Windows: the wait the read time-outs are set for; 0 for readByte's
+    // (init and mode set those), -1 for readQueued's.
     int iReadWaitMs = 0;
     int iReceiveNext = 0;
     int iReceiveEnd = 0;

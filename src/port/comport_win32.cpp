@@ -16,6 +16,8 @@ namespace {
 // A read that finds nothing queued asks for one byte, so it gives up after
 // the time-out of one byte.
 constexpr DWORD BYTE_TIMEOUT_MS = ComPort::BYTE_TIMEOUT_MS;
+// ComPort::iReadWaitMs while readQueued's time-outs are set.
+constexpr int READ_AT_ONCE = -1;
 
 HANDLE handleOf(std::intptr_t hSerial)
 {
@@ -201,6 +203,7 @@ bool ComPort::init(const SerialLine& line)
     setMeterHandshake(dcbSerialParams, line.bDtr, line.bRts);
     comerror = applyLine(handleOf(hSerial), dcbSerialParams);
     iSystemError = comerror == NO_ERROR ? 0 : static_cast<int>(GetLastError());
+    iReadWaitMs = 0;
     return comerror == NO_ERROR;
 }
 
@@ -220,6 +223,7 @@ bool ComPort::mode(const char* lpDef)
     }
     comerror = applyLine(handleOf(hSerial), dcbSerialParams);
     iSystemError = comerror == NO_ERROR ? 0 : static_cast<int>(GetLastError());
+    iReadWaitMs = 0;
     return comerror == NO_ERROR;
 }
 
@@ -308,26 +312,31 @@ int ComPort::readQueued(unsigned char* pBuffer, int iSize)
         return 0;
     }
     HANDLE hPort = handleOf(hSerial);
-    DWORD dwErrors = 0;
-    COMSTAT status = {};
-    if (!ClearCommError(hPort, &dwErrors, &status)) {
+    // These time-outs make a read take what has arrived and come back at
+    // once, without a query of the queue first: under Wine also without
+    // the server's wait and the call back that a read of bytes to come
+    // costs. They stay while the reader reads so, a frame at a time.
+    if (iReadWaitMs != READ_AT_ONCE) {
+        COMMTIMEOUTS timeouts = {};
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.WriteTotalTimeoutConstant = ComPort::TIMEOUT_CONSTANT_MS;
+        timeouts.WriteTotalTimeoutMultiplier = ComPort::TIMEOUT_PER_BYTE_MS;
+        if (!SetCommTimeouts(hPort, &timeouts)) {
+            iSystemError = static_cast<int>(GetLastError());
+            comerror = READBYTE_FAILED;
+            return 0;
+        }
+        iReadWaitMs = READ_AT_ONCE;
+    }
+    DWORD dwBytesRead = 0;
+    if (!transfer(hPort, true, pBuffer, static_cast<DWORD>(iSize), dwBytesRead, nullptr,
+                  eventOf(hReadDone))) {
         iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;
         return 0;
     }
     iSystemError = 0;
     comerror = NO_ERROR;
-    const DWORD n = status.cbInQue < static_cast<DWORD>(iSize) ? status.cbInQue
-                                                                : static_cast<DWORD>(iSize);
-    if (n == 0)
-        return 0;
-    // The bytes are there: the read ends at once, whatever the time-outs.
-    DWORD dwBytesRead = 0;
-    if (!transfer(hPort, true, pBuffer, n, dwBytesRead, nullptr, eventOf(hReadDone))) {
-        iSystemError = static_cast<int>(GetLastError());
-        comerror = READBYTE_FAILED;
-        return 0;
-    }
     return static_cast<int>(dwBytesRead);
 }
 
