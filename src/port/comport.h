@@ -175,7 +175,7 @@ private:
     // for making and closing one a frame.
     std::intptr_t hReadDone = -1;
     // Windows: the wait the read time-outs are set for; 0 for readByte's
-    // (init and mode set those), -1 for readQueued's.
+    // (init and mode set those).
     int iReadWaitMs = 0;
     int iReceiveNext = 0;
     int iReceiveEnd = 0;

@@ -16,8 +16,6 @@ namespace {
 // A read that finds nothing queued asks for one byte, so it gives up after
 // the time-out of one byte.
 constexpr DWORD BYTE_TIMEOUT_MS = ComPort::BYTE_TIMEOUT_MS;
-// ComPort::iReadWaitMs while readQueued's time-outs are set.
-constexpr int READ_AT_ONCE = -1;
 
 HANDLE handleOf(std::intptr_t hSerial)
 {
@@ -312,31 +310,30 @@ int ComPort::readQueued(unsigned char* pBuffer, int iSize)
         return 0;
     }
     HANDLE hPort = handleOf(hSerial);
-    // These time-outs make a read take what has arrived and come back at
-    // once, without a query of the queue first: under Wine also without
-    // the server's wait and the call back that a read of bytes to come
-    // costs. They stay while the reader reads so, a frame at a time.
-    if (iReadWaitMs != READ_AT_ONCE) {
-        COMMTIMEOUTS timeouts = {};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.WriteTotalTimeoutConstant = ComPort::TIMEOUT_CONSTANT_MS;
-        timeouts.WriteTotalTimeoutMultiplier = ComPort::TIMEOUT_PER_BYTE_MS;
-        if (!SetCommTimeouts(hPort, &timeouts)) {
-            iSystemError = static_cast<int>(GetLastError());
-            comerror = READBYTE_FAILED;
-            return 0;
-        }
-        iReadWaitMs = READ_AT_ONCE;
-    }
-    DWORD dwBytesRead = 0;
-    if (!transfer(hPort, true, pBuffer, static_cast<DWORD>(iSize), dwBytesRead, nullptr,
-                  eventOf(hReadDone))) {
+    // Only the bytes the queue holds are asked for: a read of more would
+    // wait for them. (The time-outs that make a read take what has come
+    // and return do not, under Wine, return from an overlapped read of a
+    // silent line: it waits for ever.)
+    DWORD dwErrors = 0;
+    COMSTAT status = {};
+    if (!ClearCommError(hPort, &dwErrors, &status)) {
         iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;
         return 0;
     }
     iSystemError = 0;
     comerror = NO_ERROR;
+    const DWORD n = status.cbInQue < static_cast<DWORD>(iSize) ? status.cbInQue
+                                                                : static_cast<DWORD>(iSize);
+    if (n == 0)
+        return 0;
+    DWORD dwBytesRead = 0;
+    if (!transfer(hPort, true, pBuffer, n, dwBytesRead, eventOf(hWaitCancel),
+                  eventOf(hReadDone))) {
+        iSystemError = static_cast<int>(GetLastError());
+        comerror = READBYTE_FAILED;
+        return 0;
+    }
     return static_cast<int>(dwBytesRead);
 }
 
