@@ -27,8 +27,8 @@ struct PortToRead {
 // all of them: it waits on a port only until it knows the meter's pace,
 // then reads it when its next frame must be whole (FramePace), since a
 // terminal would wake it for every byte. On Windows each port has a
-// thread of its own with an overlapped read of the rest of a frame, which
-// the driver completes once, and which can be ended from outside.
+// thread of its own that does the same for its port (under Wine a read
+// wakes it for every byte too), with waits that can be ended from outside.
 class PortReaders {
 public:
     // How long one wait lasts when nothing comes. A wait that comes back
