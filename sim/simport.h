@@ -13,7 +13,7 @@
 // path), its link in the ports folder, and the frame in flight.
 class SimPort {
 public:
-    SimPort(const SimMeter& meter, const HandoverOptions& handoverOptions)
+    explicit SimPort(const SimMeter& meter, const HandoverOptions& handoverOptions = {})
         : meter(meter), handover(handoverOptions, static_cast<unsigned>(meter.iPort))
     {
     }
