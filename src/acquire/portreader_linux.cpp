@@ -16,13 +16,14 @@
 #include "discovery.h"
 #include "readplan.h"
 
-// One thread reads every port, as ReadPlan schedules it. The ports to wait
-// on are kept in two epoll sets, so that a wait costs what is ready, not
-// what is watched: one whose bytes wake the thread at once, and one whose
-// bytes wake it at most once a step of the grid, itself a member of the
-// first while it may. A port is armed in at most one of them, and only
-// when its wish changes; a port read at its moment is in neither, since a
-// terminal wakes its waiter for every piece that comes.
+// One thread reads every port, as ReadPlan schedules it. The ports it waits
+// on are kept in epoll sets, so that a wait costs what is ready, not what
+// is watched: those whose bytes are to wake it at once in one set, those to
+// be looked at on the grid in another, which is only looked into, at the
+// steps of the grid. Which set a port is in is told to the sets only when
+// it changes: a port read at its moment is in neither, since a terminal
+// wakes its waiter for every piece that comes, and a port whose frames come
+// whole costs a wait and a read a frame while the reader is not busy.
 
 namespace {
 
@@ -31,7 +32,9 @@ constexpr Micros REOPEN_US = 1000 * US_PER_MS;
 
 // What an event names besides a channel's number.
 constexpr std::uint64_t CANCEL_EVENT = ~std::uint64_t{0};
-constexpr std::uint64_t GATHER_EVENT = ~std::uint64_t{1};
+
+// Which set a port is armed in.
+enum class Armed : char { NONE, SEE_SET, GATHER_SET };
 
 // The reader's own schedule needs finer steps than the millisecond clocks.
 Micros microsNow()
@@ -70,17 +73,10 @@ struct Channel {
     ComPort* pPort;
     std::size_t iChannel;
     FrameCapture capture;
-    int iFd = -1;                              // as the epoll sets know it; -1: in none
-    ReadPlan::Watch armed = ReadPlan::AT_MOMENT;  // the wait the sets hold for it
+    int iFd = -1;                // as the epoll sets know it; -1: in none
+    Armed armed = Armed::NONE;   // the set whose wait holds it
     Micros tLastReopen = 0;
     bool bGone = false;  // its line has gone: opened anew once a second
-};
-
-// A wake-up's moment: on the reader's own clock for its schedule, and on
-// the loop's for the frames it reads.
-struct Moment {
-    Micros tNow;
-    Millis tArrival;
 };
 
 }  // namespace
@@ -94,7 +90,6 @@ struct PortReaders::Impl {
             if (ports[i].pPort && !ports[i].kinds.empty())
                 channels.emplace_back(ports[i].pPort, i, ports[i].kinds);
         control(iSeeSet, EPOLL_CTL_ADD, iCancel, EPOLLIN, CANCEL_EVENT);
-        control(iSeeSet, EPOLL_CTL_ADD, iGatherSet, EPOLLIN | EPOLLONESHOT, GATHER_EVENT);
         for (std::size_t i = 0; i < channels.size(); ++i) {
             plan.add(FramePace(channels[i].capture.line().byteMicros(), channels[i].capture.frameSize()));
             attach(i);
@@ -114,10 +109,9 @@ struct PortReaders::Impl {
     }
 
     void run();
-    Moment now() const { return {microsNow(), steady()}; }
-    void serve(Moment now, bool bGatherWoke);
-    void read(std::size_t i, Moment now, FramePace::Look look);
-    void reopenGone(Moment now);
+    void serve(bool bGatherWoke);
+    void read(std::size_t i, FramePace::Look look);
+    void reopenGone();
     Micros nextReopen() const;
     void discardAll();
     void attach(std::size_t i);
@@ -131,8 +125,12 @@ struct PortReaders::Impl {
     int iCancel;
     int iSeeSet;
     int iGatherSet;
-    bool bGatherArmed = true;
+    bool bGatherAwake = true;  // as the sets were last armed
     std::atomic<bool> bStop{false};
+    // This wake-up's moment, on the reader's clock for its schedule and on
+    // the loop's for the frames it reads (-1: not asked yet).
+    Micros tNow = 0;
+    Millis tArrival = -1;
     std::vector<Channel> channels;
     ReadPlan plan;
     std::vector<epoll_event> events;
@@ -156,7 +154,7 @@ void PortReaders::Impl::attach(std::size_t i)
 {
     Channel& channel = channels[i];
     channel.iFd = static_cast<int>(channel.pPort->systemHandle());
-    channel.armed = ReadPlan::AT_MOMENT;
+    channel.armed = Armed::NONE;
     if (channel.iFd < 0) {
         channel.bGone = true;
         plan.leaveOut(i);
@@ -176,55 +174,62 @@ void PortReaders::Impl::detach(std::size_t i)
         control(iGatherSet, EPOLL_CTL_DEL, channel.iFd, 0, i);
     }
     channel.iFd = -1;
-    channel.armed = ReadPlan::AT_MOMENT;
+    channel.armed = Armed::NONE;
 }
 
-// What the plan wishes for the port, told to the sets only when it changes.
-// A hang-up is reported whatever a set is told, so a port gone is seen
-// even while it is read at its moments.
+// The set the plan's wish puts the port in: the ports to gather wake the
+// reader at once while it is not busy. A hang-up is reported whatever a set
+// is told, so a port gone is seen even while it is read at its moments.
 void PortReaders::Impl::arm(std::size_t i)
 {
     Channel& channel = channels[i];
     const ReadPlan::Watch wish = plan.watch(i);
-    if (channel.iFd < 0 || wish == channel.armed)
+    const Armed armed = wish == ReadPlan::SEE ? Armed::SEE_SET
+                        : wish != ReadPlan::GATHER ? Armed::NONE
+                        : bGatherAwake ? Armed::SEE_SET
+                                       : Armed::GATHER_SET;
+    if (channel.iFd < 0 || armed == channel.armed)
         return;
-    if (channel.armed == ReadPlan::SEE || channel.armed == ReadPlan::GATHER)
-        control(channel.armed == ReadPlan::SEE ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd, 0, i);
-    if (wish == ReadPlan::SEE || wish == ReadPlan::GATHER)
-        control(wish == ReadPlan::SEE ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd, EPOLLIN, i);
-    channel.armed = wish;
+    if (channel.armed != Armed::NONE)
+        control(channel.armed == Armed::SEE_SET ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd, 0, i);
+    if (armed != Armed::NONE)
+        control(armed == Armed::SEE_SET ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd, EPOLLIN, i);
+    channel.armed = armed;
 }
 
 void PortReaders::Impl::armAll()
 {
+    if (plan.gatherAwake() != bGatherAwake) {
+        bGatherAwake = plan.gatherAwake();
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if (plan.watch(i) == ReadPlan::GATHER)
+                touched.push_back(i);
+    }
     for (std::size_t i : touched)
         arm(i);
     touched.clear();
-    if (plan.gatherAwake() && !bGatherArmed) {
-        control(iSeeSet, EPOLL_CTL_MOD, iGatherSet, EPOLLIN | EPOLLONESHOT, GATHER_EVENT);
-        bGatherArmed = true;
-    }
 }
 
 void PortReaders::Impl::run()
 {
-    Micros tLastWake = microsNow();
+    tNow = microsNow();
+    Micros tLastWake = tNow;
     for (Channel& channel : channels)
-        channel.tLastReopen = tLastWake;
+        channel.tLastReopen = tNow;
     for (std::size_t i = 0; i < channels.size(); ++i)
         touched.push_back(i);
     armAll();
     while (!bStop) {
         const Micros tDeadline =
-            plan.deadline(std::min(microsNow() + PortReaders::WAIT_MS * US_PER_MS, nextReopen()));
+            plan.deadline(std::min(tNow + PortReaders::WAIT_MS * US_PER_MS, nextReopen()));
         const int n = waitOn(iSeeSet, events.data(), static_cast<int>(events.size()),
                              std::max<Micros>(tDeadline - microsNow(), 0));
         if (bStop)
             return;
-        const Moment woken = now();
-        const bool bStalled =
-            woken.tNow - std::max(tDeadline, tLastWake) > PortReaders::STALL_MS * US_PER_MS;
-        tLastWake = woken.tNow;
+        tNow = microsNow();
+        tArrival = -1;
+        const bool bStalled = tNow - std::max(tDeadline, tLastWake) > PortReaders::STALL_MS * US_PER_MS;
+        tLastWake = tNow;
         arrivals.clear();
         if (bStalled) {
             discardAll();
@@ -232,39 +237,41 @@ void PortReaders::Impl::run()
             bool bGatherWoke = false;
             for (int e = 0; e < n; ++e) {
                 const std::uint64_t data = events[e].data.u64;
-                if (data == GATHER_EVENT) {
-                    bGatherWoke = true;
-                    bGatherArmed = false;
-                } else if (data != CANCEL_EVENT) {
-                    read(static_cast<std::size_t>(data), woken, plan.lookOf(data, true));
-                }
+                if (data == CANCEL_EVENT)
+                    continue;
+                const std::size_t i = static_cast<std::size_t>(data);
+                bGatherWoke = bGatherWoke || plan.watch(i) == ReadPlan::GATHER;
+                read(i, plan.lookOf(i, true));
             }
-            serve(woken, bGatherWoke);
+            serve(bGatherWoke);
         }
         armAll();
         board.post(arrivals);
     }
 }
 
-// The ports to gather, when they woke the reader or a look is due; the
-// ports whose moment has come; and lines gone, tried anew.
-void PortReaders::Impl::serve(Moment now, bool bGatherWoke)
+// Whether the ports to gather are to be looked at on the grid now that
+// some woke the reader, or a look at them is due; the ports whose moment
+// has come; and lines gone, tried anew.
+void PortReaders::Impl::serve(bool bGatherWoke)
 {
-    if (bGatherWoke || plan.lookDue(now.tNow)) {
+    if (bGatherWoke) {
+        plan.gathered(tNow, true, true);
+    } else if (plan.lookDue(tNow)) {
         const int n = waitOn(iGatherSet, events.data(), static_cast<int>(events.size()), 0);
         for (int e = 0; e < n; ++e) {
             const std::size_t i = static_cast<std::size_t>(events[e].data.u64);
-            read(i, now, plan.lookOf(i, bGatherWoke));
+            read(i, plan.lookOf(i, false));
         }
-        plan.gathered(now.tNow, bGatherWoke, n > 0);
+        plan.gathered(tNow, false, n > 0);
     }
-    plan.due(now.tNow, due);
+    plan.due(tNow, due);
     for (std::size_t i : due)
-        read(i, now, FramePace::AT_MOMENT);
-    reopenGone(now);
+        read(i, FramePace::AT_MOMENT);
+    reopenGone();
 }
 
-void PortReaders::Impl::read(std::size_t i, Moment now, FramePace::Look look)
+void PortReaders::Impl::read(std::size_t i, FramePace::Look look)
 {
     Channel& channel = channels[i];
     if (channel.bGone)
@@ -273,7 +280,7 @@ void PortReaders::Impl::read(std::size_t i, Moment now, FramePace::Look look)
     const int n = channel.pPort->readQueued(bytes, sizeof bytes);
     if (n == 0 && channel.pPort->getComError() == ComPort::READBYTE_FAILED) {
         channel.bGone = true;
-        channel.tLastReopen = now.tNow;
+        channel.tLastReopen = tNow;
         channel.capture.reset();
         detach(i);
         plan.leaveOut(i);
@@ -283,22 +290,24 @@ void PortReaders::Impl::read(std::size_t i, Moment now, FramePace::Look look)
     for (int b = 0; b < n; ++b) {
         if (!channel.capture.push(bytes[b]))
             continue;
-        arrivals.push_back(Arrival{channel.iChannel, now.tArrival, channel.capture.reading(),
+        if (tArrival < 0)
+            tArrival = steady();
+        arrivals.push_back(Arrival{channel.iChannel, tArrival, channel.capture.reading(),
                                    channel.capture.kind()});
         ++iCompleted;
     }
-    plan.afterRead(i, now.tNow, look, n, iCompleted, channel.capture.collected());
+    plan.afterRead(i, tNow, look, n, iCompleted, channel.capture.collected());
     touched.push_back(i);
 }
 
 // Trying once a second costs next to nothing.
-void PortReaders::Impl::reopenGone(Moment now)
+void PortReaders::Impl::reopenGone()
 {
     for (std::size_t i = 0; i < channels.size(); ++i) {
         Channel& channel = channels[i];
-        if (!channel.bGone || now.tNow - channel.tLastReopen < REOPEN_US)
+        if (!channel.bGone || tNow - channel.tLastReopen < REOPEN_US)
             continue;
-        channel.tLastReopen = now.tNow;
+        channel.tLastReopen = tNow;
         reopenMeterPort(*channel.pPort, channel.capture.line());
         channel.capture.reset();
         attach(i);
@@ -312,7 +321,7 @@ void PortReaders::Impl::reopenGone(Moment now)
 
 Micros PortReaders::Impl::nextReopen() const
 {
-    Micros tNext = microsNow() + PortReaders::WAIT_MS * US_PER_MS;
+    Micros tNext = tNow + PortReaders::WAIT_MS * US_PER_MS;
     for (const Channel& channel : channels)
         if (channel.bGone)
             tNext = std::min(tNext, channel.tLastReopen + REOPEN_US);
