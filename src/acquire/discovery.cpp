@@ -131,9 +131,8 @@ void findMetersOn(const std::vector<int>& ports, const std::vector<MeterKind>& k
     std::vector<ComPort*> probed;
     for (const auto& pComPort : opened)
         probed.push_back(pComPort.get());
-    const bool bVisible = bSpinner && statusLineDrawn();
-    const std::vector<ProbeFind> finds = probePorts(probed, kinds, [bVisible] {
-        if (bVisible)
+    const std::vector<ProbeFind> finds = probePorts(probed, kinds, [bSpinner] {
+        if (bSpinner)
             turnSpinner();
     });
     for (std::size_t i = 0; i < opened.size(); ++i) {

@@ -37,7 +37,8 @@ std::string refusedPortsText(const std::vector<RefusedPort>& refused);
 // Meters on the ports, probed all at the same time for the kinds (see
 // probePorts), each found one handed with its open port to found, in the
 // ports' order; a port without a meter is closed again. bSpinner: the
-// spinner turns while the probe waits.
+// spinner turns while the probe waits (the caller knows whether the status
+// line is drawn).
 void findMetersOn(const std::vector<int>& ports, const std::vector<MeterKind>& kinds,
                   MeterSet& found, bool bSpinner = true);
 // Opens port i and sets it to the line; a line the port refuses is kept

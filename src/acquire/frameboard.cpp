@@ -1,9 +1,10 @@
 #include "frameboard.h"
 
 #include <algorithm>
+#include <chrono>
 
 FrameBoard::FrameBoard(std::size_t nChannels, std::function<void()> wake)
-    : waiting(nChannels), wake(std::move(wake))
+    : waiting(nChannels), lost(nChannels), wake(std::move(wake))
 {
     wishes.channels.assign(nChannels, WakeWishes::ON_FRAME);
 }
@@ -21,16 +22,75 @@ void FrameBoard::post(const std::vector<Arrival>& arrivals)
         for (const Arrival& arrival : arrivals) {
             std::deque<Arrival>& queue = waiting[arrival.iChannel];
             const bool bFirst = queue.empty();
-            if (!wishes.bEveryFrame)
-                queue.clear();
-            else if (queue.size() == MAX_WAITING)
+            if (!wishes.bEveryFrame) {
+                while (!queue.empty() && sameLine(queue.back().tArrival, arrival.tArrival))
+                    queue.pop_back();
+            }
+            if (queue.size() == MAX_WAITING) {
                 queue.pop_front();
+                ++lost[arrival.iChannel];
+                bAnyLost = true;
+            }
             queue.push_back(arrival);
             bWake = wakesFor(arrival.iChannel, bFirst) || bWake;
         }
+        ++iPasses;
     }
+    passed.notify_all();
     if (bWake)
         wake();
+}
+
+void FrameBoard::noteStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (std::deque<Arrival>& queue : waiting)
+            queue.clear();
+        bStopped = true;
+        ++iPasses;
+    }
+    passed.notify_all();
+    wake();
+}
+
+bool FrameBoard::takeStopped()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const bool b = bStopped;
+    bStopped = false;
+    return b;
+}
+
+std::vector<std::size_t> FrameBoard::takeLost()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!bAnyLost)
+        return {};
+    std::vector<std::size_t> taken(lost.size(), 0);
+    taken.swap(lost);
+    bAnyLost = false;
+    return taken;
+}
+
+void FrameBoard::awaitReaders(int iTimeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    const unsigned long long iBefore = iPasses;
+    passed.wait_for(lock, std::chrono::milliseconds(iTimeoutMs),
+                    [this, iBefore] { return bStopped || iPasses != iBefore; });
+}
+
+bool FrameBoard::sameLine(Millis tEarlier, Millis tLater) const
+{
+    if (wishes.tStep <= 0)
+        return true;
+    // A line shows what came up to its moment: its frames are those after
+    // the line before.
+    const auto lineOf = [this](Millis t) {
+        return t <= wishes.tGrid ? 0 : (t - wishes.tGrid + wishes.tStep - 1) / wishes.tStep;
+    };
+    return lineOf(tEarlier) == lineOf(tLater);
 }
 
 bool FrameBoard::wakesFor(std::size_t iChannel, bool bFirst)
@@ -54,6 +114,8 @@ void FrameBoard::wish(const WakeWishes& newWishes)
         std::lock_guard<std::mutex> lock(mutex);
         wishes.bEveryFrame = newWishes.bEveryFrame;
         wishes.channels = newWishes.channels;
+        wishes.tGrid = newWishes.tGrid;
+        wishes.tStep = newWishes.tStep;
         nAllMissing = 0;
         bool bAnyAll = false;
         for (std::size_t i = 0; i < waiting.size(); ++i) {

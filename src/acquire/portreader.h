@@ -34,7 +34,8 @@ public:
     // How long one wait lasts when nothing comes. A wait that comes back
     // this much later than that has waited out a stop of the whole program
     // (Ctrl+Z, a machine that held it up): what it brings is old, and is
-    // thrown away.
+    // thrown away, and the board is told (FrameBoard::noteStop). The
+    // readers' waits are the clock for that: no output holds them up.
     static constexpr int WAIT_MS = 1000;
     static constexpr Millis STALL_MS = 1000;
 

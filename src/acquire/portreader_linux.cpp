@@ -233,6 +233,7 @@ void PortReaders::Impl::run()
         arrivals.clear();
         if (bStalled) {
             discardAll();
+            board.noteStop();
         } else {
             bool bGatherWoke = false;
             for (int e = 0; e < n; ++e) {

@@ -47,6 +47,7 @@ private:
                 // of them may turn up as a reading of now.
                 capture.reset();
                 port.discardInput();
+                board.noteStop();
                 continue;
             }
             if (n == 0) {

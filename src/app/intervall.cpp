@@ -42,12 +42,16 @@ int readIntervall(const char* pWord, std::string& sNote)
     const char* pRest = p;
     while (isSpace(*pRest))
         ++pRest;
-    const int iIntervall = static_cast<int>(bMinus ? -iValue : iValue);
+    // Below 0 an interval means what 0 does; said, as a typo may be behind it.
+    const bool bNegative = bMinus && iValue > 0;
+    const int iIntervall = bNegative ? 0 : static_cast<int>(iValue);
 
     // CP850: \xE1 is sharp s.
     const std::string sWord = std::string("Option -i \"") + pWord + "\": ";
     if (bNoDigits)
         sNote = sWord + "keine Zahl, " + intervallText(iIntervall);
+    else if (bNegative)
+        sNote = sWord + "negativ, " + intervallText(iIntervall);
     else if (*pRest != '\0')
         sNote = sWord + "nur ganze Sekunden werden gelesen, " + intervallText(iIntervall);
     else if (bCut)

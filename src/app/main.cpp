@@ -53,7 +53,7 @@ bool logMeasurements(RunSettings& settings, const std::vector<std::string>& port
 int main(int argc, char* argv[])
 {
     ConsoleText consoleText;
-    const ConsoleWindow consoleWindow;
+    ConsoleWindow consoleWindow;
     ProgramWords words(argc, argv);
     // Asked for anywhere on the line, these are all the program does.
     switch (infoRequest(words.argc(), words.argv())) {
@@ -75,13 +75,19 @@ int main(int argc, char* argv[])
     default:
         break;
     }
-    if (!quietRequested(words.argc(), words.argv()))
-        writeBanner();
+    const bool bJson = jsonRequested(words.argc(), words.argv());
+    const bool bQuiet = quietRequested(words.argc(), words.argv());
+    if (!bQuiet)
+        writeBanner(talkStream(bJson));
     warnOfReplacedCharacters(words);
 
     RunSettings settings;
     const CommandLine commandLine =
-        readCommandLine(words.argc(), words.argv(), settings, showHelp);
+        readCommandLine(words.argc(), words.argv(), settings,
+                        bJson || bQuiet ? showHelpOnErrorStream : showHelp);
+    // Nobody sits before a run that ends by itself or shows nothing.
+    if (settings.iDurationMs > 0 || settings.iCount > 0 || settings.bQuiet)
+        consoleWindow.endsByItself();
     if (commandLine.request == CommandRequest::REJECTED) {
         reportError(commandLine.sRejected.c_str());
         return 1;

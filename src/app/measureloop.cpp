@@ -7,6 +7,7 @@
 #include "apperror.h"
 #include "jsonline.h"
 #include "keyboard.h"
+#include "outputgone.h"
 #include "outputs.h"
 #include "portreader.h"
 #include "statusline.h"
@@ -15,7 +16,8 @@ LoopHooks::LoopHooks()
     : now(systemClock),
       steady(steadyClock),
       stopRequested([] { return keyPressed() || stopSignal() != 0; }),
-      resumed(takeResumed)
+      resumed(takeResumed),
+      console(systemConsole())
 {
 }
 
@@ -49,7 +51,8 @@ void MeasureLoop::run()
 {
     // A file or a pipe gets every line on a row of its own, as it gets no
     // spinner.
-    ConsoleWriter console(settings.bSingleLine && statusLineDrawn(), settings.bFileoutput);
+    ConsoleWriter console(settings.bSingleLine && linesDrawnInPlace(), settings.bFileoutput,
+                          hooks.console);
     LineWriter writer(runOutputs(settings, logfile, &console), console);
     if (hooks.wait) {
         loop(writer);
@@ -62,11 +65,21 @@ void MeasureLoop::run()
     const PortReaders readers(ports, board, hooks.steady);
     hooks.wait = [this, &board](Millis tDeadline, const WakeWishes& wishes) {
         board.wish(wishes);
-        const Millis tLeft = tDeadline - hooks.steady();
-        if (tLeft > 0)
-            waitForInput(static_cast<int>(tLeft));
+        const Millis tAsked = hooks.steady();
+        if (tDeadline > tAsked)
+            waitForInput(static_cast<int>(tDeadline - tAsked));
+        // Back much later than asked: the program stood still, or only this
+        // thread was kept from running. The readers tell which, on their
+        // own clock, before anything of theirs is taken.
+        if (hooks.steady() - std::max(tDeadline, tAsked) > STALL_MS)
+            board.awaitReaders(READERS_WAIT_MS);
         return board.take();
     };
+    hooks.resumed = [&board, signalled = hooks.resumed] {
+        const bool bSignalled = signalled();
+        return board.takeStopped() || bSignalled;
+    };
+    hooks.lost = [&board] { return board.takeLost(); };
     loop(writer);
 }
 
@@ -74,11 +87,19 @@ void MeasureLoop::loop(LineWriter& writer)
 {
     Millis tNow = hooks.steady();
     while (!hooks.stopRequested() && !limitReached(tNow)) {
+        // Its reader gone while SIGPIPE is ignored: the run ends as by the
+        // signal, but as an error, since nobody asked for the end.
+        if (outputGone())
+            throw AppTextError("Die Standardausgabe hat keinen Leser mehr.");
         const Millis tDeadline = deadline(tNow);
         std::vector<Arrival> arrivals = hooks.wait(tDeadline, wishes());
         tNow = hooks.steady();
-        if (hooks.resumed() || tNow > tDeadline + STALL_MS)
+        // Only a stop of the program drops frames: a wait that comes back
+        // late may just follow a write that took its time.
+        if (hooks.resumed())
             resume(tNow, arrivals);
+        if (hooks.lost)
+            sayLost(hooks.lost(), writer);
         receive(arrivals, writer);
         // A stale meter that has fallen silent holds the lines up no more.
         noteSilence(tNow, writer);
@@ -98,8 +119,13 @@ Millis MeasureLoop::deadline(Millis tNow) const
     Millis tDeadline = tNow + 1000;
     if (!settings.bWait)
         tDeadline = std::min(tDeadline, tTimeout + 1);
-    if (settings.iDurationMs > 0)
-        tDeadline = std::min(tDeadline, tStart + settings.iDurationMs);
+    // Counted from the time left, which cannot pass the bounds of Millis
+    // as tStart plus any duration might.
+    if (settings.iDurationMs > 0) {
+        const Millis tLeft = settings.iDurationMs - (tNow - tStart);
+        if (tLeft < tDeadline - tNow)
+            tDeadline = tNow + tLeft;
+    }
     for (const MeterChannel& channel : channels)
         if (!channel.bSilent)
             tDeadline = std::min(tDeadline, channel.tLastFrame + TIMEOUT_MS);
@@ -127,6 +153,10 @@ WakeWishes MeasureLoop::wishes() const
         }
         wishes.channels.push_back(wake);
     }
+    if (!wishes.bEveryFrame && bGridStarted) {
+        wishes.tGrid = tNextLine;
+        wishes.tStep = static_cast<Millis>(settings.intervall) * 1000;
+    }
     return wishes;
 }
 
@@ -144,6 +174,17 @@ void MeasureLoop::resume(Millis tNow, std::vector<Arrival>& arrivals)
     held.clear();
     const auto isOld = [tNow](const Arrival& a) { return a.tArrival < tNow - STALL_MS; };
     arrivals.erase(std::remove_if(arrivals.begin(), arrivals.end(), isOld), arrivals.end());
+}
+
+void MeasureLoop::sayLost(const std::vector<std::size_t>& lost, LineWriter& writer)
+{
+    for (std::size_t i = 0; i < lost.size() && i < channels.size(); ++i) {
+        if (lost[i] == 0)
+            continue;
+        writer.say("COM" + std::to_string(channels[i].pMeter->getPort()) + ": " +
+                   std::to_string(lost[i]) +
+                   " Messwerte verloren, die Ausgabe hielt die Messung zu lange auf.");
+    }
 }
 
 // What a frame tells at once, before any line: its meter is sending.
@@ -182,6 +223,10 @@ void MeasureLoop::applyHeld(LineWriter& writer)
 {
     if (held.empty() || heldByStale())
         return;
+    // Places of the grid that passed while meters were stale had no line,
+    // and get none now.
+    const bool bWasStale = std::any_of(channels.begin(), channels.end(),
+                                       [](const MeterChannel& channel) { return channel.bStale; });
     // A stale meter shows its next frame at once: the lines of the frames
     // before it then show that, not the reading from before.
     for (std::size_t i = 0; i < channels.size(); ++i) {
@@ -196,8 +241,20 @@ void MeasureLoop::applyHeld(LineWriter& writer)
     }
     std::vector<Arrival> toApply;
     toApply.swap(held);
-    for (const Arrival& arrival : toApply)
+    for (const Arrival& arrival : toApply) {
+        if (settings.intervall > 0 && !bWasStale)
+            catchUpGrid(arrival.tArrival, writer);
         apply(arrival, writer);
+    }
+}
+
+// The lines of the grid up to tUntil that are still owed, each with what
+// had come by its moment: a loop held up by a slow output writes them late,
+// but writes them.
+void MeasureLoop::catchUpGrid(Millis tUntil, LineWriter& writer)
+{
+    while (bGridStarted && tNextLine < tUntil && !limitReached(tNextLine))
+        gridTick(tNextLine, writer);
 }
 
 void MeasureLoop::apply(const Arrival& arrival, LineWriter& writer)

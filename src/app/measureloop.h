@@ -1,12 +1,15 @@
 #ifndef TALLYVOLT_MEASURELOOP_H
 #define TALLYVOLT_MEASURELOOP_H
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "clocks.h"
+#include "consolesink.h"
 #include "meter.h"
 #include "frameboard.h"
 #include "linetemplate.h"
@@ -24,8 +27,17 @@ struct LoopHooks {
     ClockFn steady;
     // Asked whenever the loop wakes: a waiting key or a stop signal.
     std::function<bool()> stopRequested;
-    // True once after the process was stopped and has gone on (Ctrl+Z, fg).
+    // True once after the process stood still and has gone on: stopped
+    // and continued (Ctrl+Z, fg), or held up with the whole machine, as
+    // the ports' readers see on their clock. Not a loop held up by a slow
+    // output: the frames of that time are still to be written.
     std::function<bool()> resumed;
+    // The frames of each channel that were let go unwritten since the last
+    // call, because the loop was held up for longer than the readers'
+    // queue holds; empty when none. Unset: none ever.
+    std::function<std::vector<std::size_t>()> lost;
+    // Where the console's thread writes.
+    std::shared_ptr<ConsoleSink> console;
     // Waits until tDeadline on the steady clock, or less when a frame the
     // wishes name, a key or a signal comes, and returns the frames that
     // arrived since the last call, oldest first. Empty: the ports' readers
@@ -50,6 +62,12 @@ struct LoopHooks {
 // stop of the program: until every meter that sends has sent anew, lines
 // wait.
 //
+// A loop held up by an output that takes its time (a log on a network
+// share, a pipe whose reader pauses) loses no frame: the readers' queue
+// keeps them, up to FrameBoard::MAX_WAITING a meter (on the grid: a frame
+// for each line), and the lines follow once the output takes them again.
+// Frames beyond that are counted and said on the error stream.
+//
 // A meter that has sent nothing for 5 seconds keeps its place in the lines
 // with its last reading, as the columns of the log must stay; the error
 // stream says so, and says it again when the meter sends once more.
@@ -57,9 +75,12 @@ class MeasureLoop {
 public:
     static constexpr Millis TIMEOUT_MS = 5000;
     static constexpr double NO_VALUE = -10000.0;  // the display cannot show it
-    // A wait that comes back this much later than asked was a stop of the
-    // program, not silence of the meters.
+    // A line of the grid this much later than its place stands for its own
+    // moment; a wait back this much later than asked has the readers say
+    // whether the program stood still.
     static constexpr Millis STALL_MS = 1000;
+    // How long the readers are given to say so.
+    static constexpr int READERS_WAIT_MS = 500;
 
     MeasureLoop(const RunSettings& settings, MeterList& meterList, LogFile& logfile,
                 LoopHooks hooks = LoopHooks());
@@ -91,10 +112,12 @@ private:
     Millis deadline(Millis tNow) const;
     WakeWishes wishes() const;
     void resume(Millis tNow, std::vector<Arrival>& arrivals);
+    void sayLost(const std::vector<std::size_t>& lost, LineWriter& writer);
     void receive(const std::vector<Arrival>& arrivals, LineWriter& writer);
     void applyHeld(LineWriter& writer);
     void apply(const Arrival& arrival, LineWriter& writer);
     void gridTick(Millis tNow, LineWriter& writer);
+    void catchUpGrid(Millis tUntil, LineWriter& writer);
     void noteSilence(Millis tNow, LineWriter& writer);
     bool allSendingFresh() const;
     bool heldByStale() const;

@@ -1,7 +1,5 @@
 #include "options.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -9,6 +7,7 @@
 #include <unistd.h>
 
 #include "commandline.h"
+#include "formatcheck.h"
 #include "intervall.h"
 #include "runlimit.h"
 
@@ -18,15 +17,21 @@ namespace {
 // words about. glibc would reorder argv, MinGW's getopt stops there for
 // good; the parse steps over such words itself, so that both read a
 // command line alike and options after a port word still count.
-const char OPTSTRING[] = "+cf:h:l:i:s";
+// ":": a missing argument is told apart from an unknown letter.
+const char OPTSTRING[] = "+:cf:h:l:i:s";
+
+// The highest port a word can name; a higher number names none.
+constexpr long LAST_PORT = 254;
 
 // Long options exist only to be asked for by their full name; any other
-// "--name" is one unknown option, not a group of letters.
+// "--name" is one unknown option, which rejects the line, not a group of
+// letters.
 // The values follow the table's order: LONG_OPTIONS[i - LONG_HELP] is the
 // entry of value i.
 enum : int {
     LONG_HELP = 0x100, LONG_VERSION, LONG_LIST, LONG_DURATION, LONG_COUNT,
     LONG_WAIT, LONG_JSON, LONG_QUIET, LONG_UTF8, LONG_KIND,
+    LONG_UTF8BOM,
 };
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, LONG_HELP},
@@ -39,6 +44,7 @@ const option LONG_OPTIONS[] = {
     {"quiet", no_argument, nullptr, LONG_QUIET},
     {"utf8", no_argument, nullptr, LONG_UTF8},
     {"kind", required_argument, nullptr, LONG_KIND},
+    {"utf8bom", no_argument, nullptr, LONG_UTF8BOM},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -59,6 +65,64 @@ std::string knownKindWords()
 bool isComWord(const char* pWord)
 {
     return std::strncmp(pWord, "COM", 3) == 0 || std::strncmp(pWord, "com", 3) == 0;
+}
+
+// A port word's number read as atoi reads it, leading blanks and a sign,
+// then digits; but a number that is no port (0, negative, beyond
+// LAST_PORT, or beyond any int: COM4294967298 is not COM2) gives 0, which
+// names no port.
+int comWordNumber(const char* p)
+{
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool bMinus = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long iNumber = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        iNumber = iNumber * 10 + (*p - '0');
+        if (iNumber > LAST_PORT)
+            return 0;
+    }
+    return bMinus ? 0 : static_cast<int>(iNumber);
+}
+
+bool isLongWord(const char* pWord)
+{
+    return std::strncmp(pWord, "--", 2) == 0;
+}
+
+// A long option that cannot be taken as typed ends the start-up at once:
+// a typo in a script must not become a run without the option.
+std::string longOptionRejected(const char* pWord)
+{
+    const std::string sWord(pWord);
+    const std::string sName = sWord.substr(0, sWord.find('='));
+    const char HINT[] = "; alle Optionen zeigt tallyvolt --help.";
+    for (const option& known : LONG_OPTIONS) {
+        if (known.name == nullptr || sName != std::string("--") + known.name)
+            continue;
+        if (known.has_arg == no_argument)
+            return "Option " + sName + " nimmt keinen Wert" + HINT;
+        return "Option " + sName + " erwartet einen Wert" + HINT;
+    }
+    return "Unbekannte Option \"" + sName + "\"" + HINT;
+}
+
+// An unknown letter, or one without its argument, is said once, however
+// often it stands on the line.
+void sayLetterProblem(int iOption, std::string& sSaid)
+{
+    const char cLetter = static_cast<char>(optopt);
+    const std::string sKey = std::string(1, static_cast<char>(iOption)) + cLetter;
+    for (std::size_t i = 0; i + 1 < sSaid.size(); i += 2)
+        if (sSaid.compare(i, 2, sKey) == 0)
+            return;
+    sSaid += sKey;
+    if (iOption == ':')
+        std::cerr << "Option -" << cLetter << " erwartet ein Argument." << std::endl;
+    else
+        std::cerr << "Unbekannte Option -" << cLetter << "." << std::endl;
 }
 
 // Copies pArgument whole into a field of size bytes, or explains why not.
@@ -129,11 +193,20 @@ bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
         line.request = CommandRequest::LIST;
         return true;
     case LONG_DURATION:
-        if (parseDuration(optarg, settings.iDurationMs))
+        switch (parseDuration(optarg, settings.iDurationMs)) {
+        case DurationRead::TAKEN:
             return true;
-        line.sRejected = valueRejected("--duration", "Zeit", optarg,
-                                       "Sekunden, oder mit s, m, h: 90, 15m, 8h");
-        return false;
+        case DurationRead::TOO_LONG:
+            // CP850: \x94 is o-umlaut.
+            line.sRejected = valueRejected("--duration", "Zeit", optarg,
+                                           ("h\x94" "chstens " + std::to_string(MAX_DURATION_HOURS) +
+                                            "h, 100 Jahre").c_str());
+            return false;
+        default:
+            line.sRejected = valueRejected("--duration", "Zeit", optarg,
+                                           "Sekunden, oder mit s, m, h: 90, 15m, 8h");
+            return false;
+        }
     case LONG_COUNT:
         if (parseCount(optarg, settings.iCount))
             return true;
@@ -160,6 +233,9 @@ bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
                          "\" (bekannt: " + knownKindWords() + ").";
         return false;
     }
+    case LONG_UTF8BOM:
+        settings.bUtf8 = settings.bUtf8Bom = true;
+        return true;
     default:
         settings.bUtf8 = true;
         return true;
@@ -167,10 +243,10 @@ bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
 }
 
 // One pass over the command line, up to its end or a request. bQuiet: no
-// diagnostics and no help, and a rejected argument does not end the pass,
-// since only a request is looked for.
-void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool bQuiet,
-           CommandLine& line, std::vector<bool>& bFree)
+// diagnostics, and a rejected argument does not end the pass, since only a
+// request is looked for. sSaid collects the unknown letters said.
+void parse(int argc, char* argv[], RunSettings& settings, bool bQuiet, CommandLine& line,
+           std::vector<bool>& bFree, std::string& sSaid)
 {
     restartOptionParser();
     for (;;) {
@@ -195,7 +271,6 @@ void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool b
             ++optind;
             continue;
         }
-        bool bUnknown = false;
         switch (iOption) {
         case 'c':
             settings.bChangeOnly = true;
@@ -221,19 +296,27 @@ void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool b
             break;
         }
         case '?':
-            bUnknown = true;
+        case ':':
+            // A long option stands alone in its word, where the parser began.
+            if (isLongWord(argv[iWord])) {
+                if (!bQuiet) {
+                    line.sRejected = longOptionRejected(argv[iWord]);
+                    line.request = CommandRequest::REJECTED;
+                    return;
+                }
+            } else if (!bQuiet) {
+                sayLetterProblem(iOption, sSaid);
+            }
             break;
         default:
             if (iOption < LONG_HELP)
                 break;
-            // A long option stands alone in its word, where the parser began.
             if (!fullName(iOption, argv[iWord])) {
                 if (!bQuiet) {
-                    // In the parser's words for a name it does not know.
-                    std::fprintf(stderr, "%s: unrecognized option '%s'\n", argv[0],
-                                 argv[iWord]);
+                    line.sRejected = longOptionRejected(argv[iWord]);
+                    line.request = CommandRequest::REJECTED;
+                    return;
                 }
-                bUnknown = true;
             } else if (iOption == LONG_HELP || iOption == LONG_VERSION) {
                 line.request = iOption == LONG_HELP ? CommandRequest::HELP
                                                     : CommandRequest::VERSION;
@@ -244,8 +327,34 @@ void parse(int argc, char* argv[], RunSettings& settings, void (*help)(), bool b
             }
             break;
         }
-        if (bUnknown && !bQuiet)
-            help();
+    }
+}
+
+// One line on the error stream for each format in parentheses of the
+// templates the run uses that is not taken whole: the line shows the rest
+// as text, which is seldom what was meant.
+void warnOfFormats(const RunSettings& settings)
+{
+    const struct {
+        char cOption;
+        const char* pTemplate;
+        bool bUsed;
+        const char* pShows;
+    } templates[] = {
+        // "*" stands for the built-in name.
+        {'f', settings.sFilenameFormat, settings.sFilenameFormat[0] != '*', "der Dateiname"},
+        {'h', settings.sHeaderFormat, !settings.bJson && settings.sHeaderFormat[0] != '-',
+         "die Kopfzeile"},
+        {'l', settings.sLineFormat, !settings.bJson, "die Zeile"},
+    };
+    for (const auto& t : templates) {
+        if (!t.bUsed)
+            continue;
+        for (const FormatSlip& slip : formatSlips(t.pTemplate)) {
+            std::cerr << "Warnung: Option -" << t.cOption << ": " << slip.sTyped
+                      << " ist kein bekanntes Format; " << t.pShows << " zeigt " << slip.sTaken
+                      << " und dahinter \"" << slip.sRest << "\" als Text." << std::endl;
+        }
     }
 }
 
@@ -253,17 +362,24 @@ CommandLine readWords(int argc, char* argv[], RunSettings& settings, void (*help
 {
     CommandLine line;
     std::vector<bool> bFree(static_cast<std::size_t>(argc), false);
+    std::string sSaid;
+    // The parser's own diagnostics are English; the program says its own.
     const int iOptErr = opterr;
-    opterr = bQuiet ? 0 : 1;
-    parse(argc, argv, settings, help, bQuiet, line, bFree);
+    opterr = 0;
+    parse(argc, argv, settings, bQuiet, line, bFree, sSaid);
     opterr = iOptErr;
     if (line.request != CommandRequest::RUN && line.request != CommandRequest::LIST)
         return line;
+    // Once, however many letters were wrong: the help is long.
+    if (!sSaid.empty())
+        help();
+    // An option's argument is never a port: -h "COM3 Spannung" is a header.
     for (int i = 1; i < argc; ++i) {
-        const bool bFreeWord = bFree[static_cast<std::size_t>(i)];
-        if (isComWord(argv[i]) || (bFreeWord && isDevicePathWord(argv[i])))
+        if (bFree[static_cast<std::size_t>(i)] && (isComWord(argv[i]) || isDevicePathWord(argv[i])))
             line.portWords.emplace_back(argv[i]);
     }
+    if (!bQuiet && line.request == CommandRequest::RUN)
+        warnOfFormats(settings);
     return line;
 }
 
@@ -307,9 +423,16 @@ bool quietRequested(int argc, char* argv[])
     return scratch.bQuiet;
 }
 
+bool jsonRequested(int argc, char* argv[])
+{
+    RunSettings scratch;
+    readWords(argc, argv, scratch, nullptr, true);
+    return scratch.bJson;
+}
+
 int portNumber(const std::string& sWord)
 {
     if (isDevicePathWord(sWord.c_str()))
         return devicePathPort(sWord);
-    return sWord.size() < 3 ? 0 : std::atoi(sWord.c_str() + 3);
+    return sWord.size() < 3 ? 0 : comWordNumber(sWord.c_str() + 3);
 }

@@ -18,9 +18,9 @@ enum class CommandRequest {
 // What reading the command line gave besides the settings.
 struct CommandLine {
     CommandRequest request = CommandRequest::RUN;
-    // The port words in the order typed: every word that begins with "COM"
-    // or "com", option arguments included; and every word that names a
-    // device by its path (see commandline.h) and is no option argument.
+    // The port words in the order typed: every word that is no option nor
+    // an option's argument and begins with "COM" or "com" or names a
+    // device by its path (see commandline.h).
     std::vector<std::string> portWords;
     // Why the command line was rejected; says which option and its limit.
     std::string sRejected;
@@ -28,11 +28,14 @@ struct CommandLine {
 
 // Reads the options of the command line into settings, wherever they stand
 // (also after port words) until "--"; argv keeps its order. An unknown
-// option (a letter, or a word "--name" that is no long option's full name),
-// or one missing its argument, gets the parser's diagnostic and calls help;
-// parsing goes on. --help and --version end the reading at once; so does a
+// letter, or one missing its argument, is said once on the error stream,
+// and help is called once after the reading, however many there were; the
+// run goes on without them. A long option that cannot be taken (a word
+// "--name" that is no long option's full name, or a bad value) rejects the
+// command line. --help and --version end the reading at once; so does a
 // rejected argument, leaving settings partly read. --list is noted and the
-// reading goes on, for the port words it is to list.
+// reading goes on, for the port words it is to list. A format in a
+// template that is not taken whole is warned of on the error stream.
 CommandLine readCommandLine(int argc, char* argv[], RunSettings& settings, void (*help)());
 
 // HELP, VERSION or LIST when the command line asks for one, read as
@@ -46,12 +49,14 @@ std::vector<std::string> quietPortWords(int argc, char* argv[]);
 // what --list probes for. False, with the reason, for a --kind word that
 // names none.
 bool quietKinds(int argc, char* argv[], std::vector<MeterKind>& kinds, std::string& sRejected);
-// Whether the command line asks for --quiet, read the same way: the banner
-// comes before the reading proper.
+// Whether the command line asks for --quiet, or --json, read the same way:
+// the banner comes before the reading proper.
 bool quietRequested(int argc, char* argv[]);
+bool jsonRequested(int argc, char* argv[]);
 
 // A port word's number: for a device path the port of its device (0 for
-// none), otherwise read like atoi from the fourth character on.
+// none), otherwise read like atoi from the fourth character on, 0 for a
+// number outside 1..254.
 int portNumber(const std::string& sWord);
 
 #endif

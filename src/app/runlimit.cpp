@@ -24,23 +24,33 @@ bool readDigits(const char** ppText, unsigned long long nLimit, unsigned long lo
 
 }  // namespace
 
-bool parseDuration(const char* pText, long long& iDurationMs)
+DurationRead parseDuration(const char* pText, long long& iDurationMs)
 {
+    if (pText == nullptr || *pText < '0' || *pText > '9')
+        return DurationRead::NOT_A_TIME;
+    // Read to its end however long: a number of any length is a time, too
+    // long or not.
+    const unsigned long long nAnyLimit = ~0ULL;
     unsigned long long nValue = 0;
-    if (pText == nullptr || !readDigits(&pText, LLONG_MAX, nValue) || nValue == 0)
-        return false;
+    const char* p = pText;
+    bool bBeyond = !readDigits(&p, nAnyLimit, nValue);
+    while (*p >= '0' && *p <= '9')
+        ++p;
     unsigned long long nUnitMs = 1000;
-    switch (*pText) {
+    switch (*p) {
     case '\0': break;
-    case 's': ++pText; break;
-    case 'm': nUnitMs = 60 * 1000ULL; ++pText; break;
-    case 'h': nUnitMs = 3600 * 1000ULL; ++pText; break;
-    default: return false;
+    case 's': ++p; break;
+    case 'm': nUnitMs = 60 * 1000ULL; ++p; break;
+    case 'h': nUnitMs = 3600 * 1000ULL; ++p; break;
+    default: return DurationRead::NOT_A_TIME;
     }
-    if (*pText != '\0' || nValue > LLONG_MAX / nUnitMs)
-        return false;
+    if (*p != '\0' || (!bBeyond && nValue == 0))
+        return DurationRead::NOT_A_TIME;
+    const unsigned long long nMaxMs = MAX_DURATION_HOURS * 3600 * 1000ULL;
+    if (bBeyond || nValue > nMaxMs / nUnitMs)
+        return DurationRead::TOO_LONG;
     iDurationMs = static_cast<long long>(nValue * nUnitMs);
-    return true;
+    return DurationRead::TAKEN;
 }
 
 bool parseCount(const char* pText, long& iCount)

@@ -16,7 +16,10 @@ extern const char DEFAULT_LINE_FORMAT[];
 // before the first measurement; the loop only reads it, and the end of the
 // run clears bFileoutput as it closes the log file.
 struct RunSettings {
-    static constexpr std::size_t FILENAME_SIZE = 160;
+    // The longest path Windows takes (with the long-path prefix), so that
+    // only the system ever refuses a name for its length: a folder deep in
+    // a synchronised tree is soon past 160 characters.
+    static constexpr std::size_t FILENAME_SIZE = 32768;
     static constexpr std::size_t HEADER_SIZE = 180;
     static constexpr std::size_t LINE_SIZE = 80;
 
@@ -40,6 +43,9 @@ struct RunSettings {
     bool bQuiet = false;
     // --utf8: the log file in UTF-8 instead of code page 850.
     bool bUtf8 = false;
+    // --utf8bom: UTF-8 as with --utf8, and a byte-order mark at the start
+    // of the file, by which Excel and Notepad tell it from their code page.
+    bool bUtf8Bom = false;
     // --kind: the kinds of meter a port is probed for; all by default.
     std::vector<MeterKind> kinds;
     // Empty: no log file. A first character '*' stands for the built-in name.

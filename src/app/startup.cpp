@@ -8,6 +8,7 @@
 
 #include "apperror.h"
 #include "commandline.h"
+#include "consolesink.h"
 #include "consoletext.h"
 #include "discovery.h"
 #include "keyboard.h"
@@ -38,12 +39,13 @@ void showSearch(const RunSettings& settings)
 {
     if (settings.bQuiet)
         return;
+    std::ostream& out = talkStream(settings.bJson);
     // Flushed now, so the spinner on the error stream appears behind it.
     // A file gets the words alone, on a line of their own.
-    std::cout << SEARCH_WORD << kindsSought(settings.kinds);
-    if (statusLineDrawn())
-        std::cout << SEARCH_BLANKS;
-    std::cout.flush();
+    out << SEARCH_WORD << kindsSought(settings.kinds);
+    if (statusLineDrawn(out))
+        out << SEARCH_BLANKS;
+    out.flush();
 }
 
 // Ctrl+C (or another stop signal) during the search ends the start-up at
@@ -52,11 +54,16 @@ void endSearch(const RunSettings& settings)
 {
     if (stopSignal() != 0) {
         if (!settings.bQuiet)
-            std::cout << std::endl;
+            talkStream(settings.bJson) << std::endl;
         throw AppStopped();
     }
     if (!settings.bQuiet)
-        endStatusLine();
+        endStatusLine(talkStream(settings.bJson));
+}
+
+bool spinnerShown(const RunSettings& settings)
+{
+    return !settings.bQuiet && statusLineDrawn(talkStream(settings.bJson));
 }
 
 void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& portWords,
@@ -91,7 +98,7 @@ void probeNamedPorts(RunSettings& settings, const std::vector<std::string>& port
     // All named ports are probed at once; the search text stands once for
     // each, as it did when they were probed one by one.
     showSearch(settings);
-    findMetersOn(ports, settings.kinds, meters, !settings.bQuiet);
+    findMetersOn(ports, settings.kinds, meters, spinnerShown(settings));
     endSearch(settings);
     for (std::size_t i = 1; i < ports.size(); ++i) {
         showSearch(settings);
@@ -119,7 +126,7 @@ void searchAllPorts(const RunSettings& settings, MeterSet& meters)
         throw searchError(ERR_NO_PORTS, refused);
     showSearch(settings);
     findMetersOn(std::vector<int>(portlist.begin(), portlist.end()), settings.kinds, meters,
-                 !settings.bQuiet);
+                 spinnerShown(settings));
     endSearch(settings);
     if (meters.list().empty())
         throw searchError(ERR_NO_METER, refused);
@@ -167,7 +174,12 @@ std::string foundText(const MeterList& meters)
     return sText;
 }
 
-void writeBanner()
+std::ostream& talkStream(bool bJson)
+{
+    return bJson ? std::cerr : std::cout;
+}
+
+void writeBanner(std::ostream& out)
 {
     // Five rows of 79 columns; CP850: \x81 is u-umlaut.
     const std::string sVersion = std::string("Version ") + VERSION;
@@ -181,7 +193,7 @@ void writeBanner()
         sFrame,
     };
     for (const std::string& sLine : sBanner)
-        std::cout << sLine << std::endl;
+        out << sLine << std::endl;
 }
 
 void writeVersion()
@@ -228,7 +240,9 @@ void openLogfile(RunSettings& settings, MeterList& meterList, LogFile& logfile)
     }
     std::strcpy(settings.sFilenameBuffer, sFilename.c_str());
 
-    logfile.open(settings.sFilenameBuffer);
+    // JSON forbids the mark: its readers would stop at the first line.
+    const bool bMark = settings.bUtf8Bom && !settings.bJson;
+    logfile.open(settings.sFilenameBuffer, bMark ? "\xEF\xBB\xBF" : "");
     settings.bFileoutput = true;
 }
 
@@ -258,6 +272,10 @@ void writeHeader(const RunSettings& settings, MeterList& meterList, LogFile& log
 
 void reportError(const char* pText)
 {
+    // An error stream the console's thread gave up on would hold the end
+    // of the run up.
+    if (consoleGivenUp(ConsoleStream::STDERR))
+        return;
     std::cerr << std::endl << pText << std::endl;
 }
 
@@ -268,6 +286,6 @@ void endRun(RunSettings& settings, LogFile& logfile)
         logfile.close();
         settings.bFileoutput = false;
     }
-    if (settings.bSingleLine)
+    if (settings.bSingleLine && !consoleGivenUp(ConsoleStream::STDOUT))
         std::cout << std::endl;
 }

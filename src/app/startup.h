@@ -1,6 +1,7 @@
 #ifndef TALLYVOLT_STARTUP_H
 #define TALLYVOLT_STARTUP_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,11 @@
 // The stages of a run before and after the measurement loop, in the order
 // the entry calls them. Errors leave as AppCodeError or AppTextError.
 
-void writeBanner();
+// Where the program talks about the run (banner, search): standard output,
+// as it always has, unless that is for JSON lines alone, as scripts and
+// JSON readers need it; then the error stream.
+std::ostream& talkStream(bool bJson);
+void writeBanner(std::ostream& out);
 // What the search text names: "DT-9062" whenever that kind is sought
 // (which it is by default), else the kinds --kind names.
 std::string kindsSought(const std::vector<MeterKind>& kinds);

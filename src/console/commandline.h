@@ -46,8 +46,8 @@ const char* systemName();
 // A word that asks for the help as --help does ("/?" on Windows).
 bool isHelpWord(const char* pWord);
 
-// A word that names a serial device by its path ("/dev/..." on Linux; none
-// on Windows).
+// A word that names a serial device by its path (on Linux any word with a
+// '/', "/dev/ttyUSB0" or "./meter"; none on Windows).
 bool isDevicePathWord(const char* pWord);
 
 // The number of the port whose device sPath leads to, links followed: a

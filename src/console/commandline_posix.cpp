@@ -77,7 +77,10 @@ bool isHelpWord(const char*)
 
 bool isDevicePathWord(const char* pWord)
 {
-    return std::strncmp(pWord, "/dev/", 5) == 0;
+    // Any path, not just one under /dev: a link of one's own to the meter's
+    // adapter is a path too, and a word that looks like one must not be
+    // passed over for a search of every port.
+    return std::strchr(pWord, '/') != nullptr;
 }
 
 int devicePathPort(const std::string& sPath)

@@ -28,7 +28,13 @@ private:
 bool outputIsConsole();
 bool errorIsConsole();
 
-// Code page 850 text as UTF-8.
+// Code page 850 text as UTF-8. Safe from any thread, also while the
+// process ends.
 std::string cp850ToUtf8(const std::string& text);
+
+// Whether a ConsoleText converts the standard streams now: on Linux, text
+// written to their descriptors by the system's own calls must then be
+// converted to UTF-8 too. Safe from any thread.
+bool consoleTextConverted();
 
 #endif

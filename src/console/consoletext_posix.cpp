@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <clocale>
 #include <cstring>
 #include <iostream>
@@ -23,7 +24,8 @@ struct Cp850Table {
 
 const Cp850Table& cp850Table()
 {
-    static const Cp850Table table = [] {
+    // Never destroyed: a thread may still convert while the process ends.
+    static const Cp850Table& table = *new Cp850Table([] {
         Cp850Table t;
         // ASCII and the control bytes (the spinner's backspace, line feed,
         // tab) go through as they are, whatever an iconv makes of them:
@@ -50,7 +52,7 @@ const Cp850Table& cp850Table()
         }
         iconv_close(hConverter);
         return t;
-    }();
+    }());
     return table;
 }
 
@@ -94,6 +96,7 @@ private:
 
 std::unique_ptr<ConsoleBuf> pOutBuf;
 std::unique_ptr<ConsoleBuf> pErrBuf;
+std::atomic<bool> bConverted{false};
 
 // Asks the user's locale for its character set without leaving the
 // program's own locale changed: nothing else here depends on the locale.
@@ -119,12 +122,14 @@ ConsoleText::ConsoleText()
     divertStream<Utf8Buf>(std::cout, pOutBuf, table);
     divertStream<Utf8Buf>(std::cerr, pErrBuf, table);
     bConverting = true;
+    bConverted = true;
 }
 
 ConsoleText::~ConsoleText()
 {
     if (!bConverting)
         return;
+    bConverted = false;
     restoreStream(std::cout, pOutBuf);
     restoreStream(std::cerr, pErrBuf);
 }
@@ -137,6 +142,11 @@ std::string cp850ToUtf8(const std::string& text)
     for (unsigned char c : text)
         sOut += table.text[c];
     return sOut;
+}
+
+bool consoleTextConverted()
+{
+    return bConverted;
 }
 
 bool outputIsConsole()

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <iostream>
 #include <memory>
 
@@ -51,6 +52,7 @@ private:
 
 std::unique_ptr<ConsoleBuf> pOutBuf;
 std::unique_ptr<ConsoleBuf> pErrBuf;
+std::atomic<bool> bConverted{false};
 
 // The handle, when it is a console; null for a file or a pipe.
 HANDLE consoleOf(DWORD dwStdHandle)
@@ -73,12 +75,14 @@ ConsoleText::ConsoleText()
     if (HANDLE hErr = consoleOf(STD_ERROR_HANDLE))
         divertStream<WideConsoleBuf>(std::cerr, pErrBuf, hErr);
     bConverting = pOutBuf || pErrBuf;
+    bConverted = bConverting;
 }
 
 ConsoleText::~ConsoleText()
 {
     if (!bConverting)
         return;
+    bConverted = false;
     restoreStream(std::cout, pOutBuf);
     restoreStream(std::cerr, pErrBuf);
 }
@@ -93,6 +97,11 @@ std::string cp850ToUtf8(const std::string& text)
     std::string sOut(static_cast<size_t>(nUtf8), '\0');
     WideCharToMultiByte(CP_UTF8, 0, sWide.data(), nWide, &sOut[0], nUtf8, nullptr, nullptr);
     return sOut;
+}
+
+bool consoleTextConverted()
+{
+    return bConverted;
 }
 
 bool outputIsConsole()

@@ -81,7 +81,7 @@ private:
 // Waits for one key on the terminal, as the Windows "pause" command does.
 // Without a terminal of our own (none at all, or a job in the background)
 // there is nobody to press it, and no prompt is shown.
-void waitForKeyOnTerminal()
+void waitForKeyOnTerminal(std::ostream& out)
 {
     int iTty = retryEintr([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
     if (iTty < 0)
@@ -92,7 +92,7 @@ void waitForKeyOnTerminal()
         return;
     }
     PauseSignals pauseSignals;
-    std::cout << "Dr\x81" "cken Sie eine beliebige Taste . . ." << std::flush;
+    out << "Dr\x81" "cken Sie eine beliebige Taste . . ." << std::flush;
     termios tKey = tSaved;
     tKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     tKey.c_cc[VMIN] = 1;
@@ -117,15 +117,15 @@ void waitForKeyOnTerminal()
     }
     retryEintr([&] { return tcsetattr(iTty, TCSANOW, &tSaved); });
     ::close(iTty);
-    std::cout << '\n' << std::flush;
+    out << '\n' << std::flush;
     // pauseSignals ends here, after the terminal is back.
 }
 
 }  // namespace
 
-void pauseForKey()
+void pauseForKey(std::ostream& out)
 {
-    waitForKeyOnTerminal();
+    waitForKeyOnTerminal(out);
 }
 
 ConsoleWindow::ConsoleWindow() = default;

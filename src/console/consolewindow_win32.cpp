@@ -4,8 +4,11 @@
 #include <tlhelp32.h>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "keyboard.h"
+#include "keywait.h"
 #include "keypress_win32.h"
 
 namespace {
@@ -55,53 +58,62 @@ void takeKey(HANDLE hIn)
     }
 }
 
-// The process that started this one, when it is still there.
-bool parentAlive()
+// The file name of the process that started this one; empty when it is
+// gone. Its number alone could by now be another process's, but then not
+// Explorer's as well, unless Explorer was started anew.
+std::string parentName()
 {
     const DWORD dwSelf = GetCurrentProcessId();
-    DWORD dwParent = 0;
     HANDLE hSnapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (hSnapshot == INVALID_HANDLE_VALUE)
-        return false;
+        return "";
+    std::vector<PROCESSENTRY32W> processes;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL bMore = Process32FirstW(hSnapshot, &entry); bMore;
-         bMore = Process32NextW(hSnapshot, &entry)) {
-        if (entry.th32ProcessID == dwSelf)
-            dwParent = entry.th32ParentProcessID;
-    }
+         bMore = Process32NextW(hSnapshot, &entry))
+        processes.push_back(entry);
     CloseHandle(hSnapshot);
+    DWORD dwParent = 0;
+    for (const PROCESSENTRY32W& process : processes)
+        if (process.th32ProcessID == dwSelf)
+            dwParent = process.th32ParentProcessID;
     if (dwParent == 0)
-        return false;
-    HANDLE hParent = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, dwParent);
-    if (!hParent)
-        return false;
-    CloseHandle(hParent);
-    return true;
+        return "";
+    for (const PROCESSENTRY32W& process : processes) {
+        if (process.th32ProcessID != dwParent)
+            continue;
+        // Only compared with a name of ASCII letters: other letters may go.
+        std::string sName;
+        for (const wchar_t* p = process.szExeFile; *p; ++p)
+            sName += *p < 0x80 ? static_cast<char>(*p) : '?';
+        return sName;
+    }
+    return "";
 }
 
-// A double click gives the program a console of its own, which closes
-// with it; a command interpreter shares its console, and is counted too.
-// Under Wine a program started from a Unix terminal is alone in its
-// console as well, but no Windows program started it, and the terminal
-// stays.
+// A double click: Explorer started the program in a console of its own,
+// which closes with it. A command interpreter shares its console, and is
+// counted too; under Wine a program started from a Unix terminal is alone
+// in its console as well, but no Windows program started it, and the
+// terminal stays.
 bool consoleIsOwnWindow()
 {
     DWORD processes[2];
-    return GetConsoleProcessList(processes, 2) == 1 && parentAlive();
+    return keyWaitAtEnd(GetConsoleProcessList(processes, 2) == 1, parentName(), false);
 }
 
 }  // namespace
 
-void pauseForKey()
+void pauseForKey(std::ostream& out)
 {
     ConsoleInput input;
     if (!input.isOpen())
         return;
     // CP850: \x81 is u-umlaut.
-    std::cout << "Dr\x81" "cken Sie eine beliebige Taste . . ." << std::flush;
+    out << "Dr\x81" "cken Sie eine beliebige Taste . . ." << std::flush;
     takeKey(input.handle());
-    std::cout << std::endl;
+    out << std::endl;
 }
 
 ConsoleWindow::ConsoleWindow() : bOwnWindow(consoleIsOwnWindow()) {}

@@ -10,15 +10,30 @@
 // it reads right under any console code page; the build put it into the
 // program.
 
+namespace {
+
+bool writeHelp(std::ostream& out)
+{
+    const std::string sText = helpText(systemName());
+    out.write(sText.data(), static_cast<std::streamsize>(sText.size())) << std::flush;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
 void showHelp()
 {
-    printHelp();
-    pauseForKey();
+    writeHelp(std::cout);
+    pauseForKey(std::cout);
+}
+
+void showHelpOnErrorStream()
+{
+    writeHelp(std::cerr);
+    pauseForKey(std::cerr);
 }
 
 bool printHelp()
 {
-    const std::string sText = helpText(systemName());
-    std::cout.write(sText.data(), static_cast<std::streamsize>(sText.size())) << std::flush;
-    return static_cast<bool>(std::cout);
+    return writeHelp(std::cout);
 }

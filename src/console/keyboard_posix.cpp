@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -42,12 +43,16 @@ bool bForeground = false; // as last seen: the run's process group owns the term
 std::chrono::steady_clock::time_point tNextForegroundCheck;
 bool bHandlers = false;
 
-volatile sig_atomic_t iStopSignal = 0;
+// Set by the signal handlers, which run on whichever thread the signal
+// lands in, and read by the main thread: atomics, lock-free and so safe in
+// a handler.
+std::atomic<int> iStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets it");
 // The pipe that wakes waitForInput: written by other threads and by the
 // signal handlers, so that a signal ends the wait even when it lands in
 // another thread than the waiting one.
 int iWakeRead = -1;
-volatile sig_atomic_t iWakeWrite = -1;
+std::atomic<int> iWakeWrite{-1};
 
 void makeWakePipe()
 {
@@ -61,20 +66,22 @@ void makeWakePipe()
     }();
     (void)bMade;
 }
-volatile sig_atomic_t bContinued = 0;  // for the terminal's settings
-volatile sig_atomic_t bResumed = 0;    // for the loop
+std::atomic<bool> bContinued{false};  // for the terminal's settings
+std::atomic<bool> bResumed{false};    // for the loop
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets it");
 
 extern "C" void onStopSignal(int sig)
 {
-    if (iStopSignal == 0)
-        iStopSignal = sig;
+    // The first signal is the one that counts.
+    int iNone = 0;
+    iStopSignal.compare_exchange_strong(iNone, sig);
     wakeInputWait();
 }
 
 extern "C" void onContinue(int)
 {
-    bContinued = 1;
-    bResumed = 1;
+    bContinued = true;
+    bResumed = true;
     wakeInputWait();
 }
 
@@ -198,8 +205,7 @@ bool keyPressed()
         // After Ctrl+Z and fg a shell may hand the terminal back in its own
         // settings; a job started with & and brought back with fg gets it
         // without a signal.
-        const bool bAfterStop = bContinued != 0;
-        bContinued = 0;
+        const bool bAfterStop = bContinued.exchange(false);
         noteForeground(bAfterStop);
     }
     // Keys typed while the job runs in the background are meant for the
@@ -269,10 +275,7 @@ void consoleInputDiscard()
 
 bool takeResumed()
 {
-    if (!bResumed)
-        return false;
-    bResumed = 0;
-    return true;
+    return bResumed.exchange(false);
 }
 
 int stopSignal()

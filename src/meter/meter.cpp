@@ -6,12 +6,12 @@ Meter::Meter() : Meter(MeterKind{&protocols().front(), nullptr}) {}
 
 Meter::Meter(const MeterKind& kind) : meterKind(kind), tStart(steadyClock())
 {
-    current_.sKind = kind.shown();
+    newest.sKind = kind.shown();
 }
 
 void Meter::setReading(const Reading& reading)
 {
-    current_ = reading;
+    newest = reading;
     tMeasure = time(nullptr);
 }
 

@@ -30,12 +30,12 @@ public:
     // A whole frame of the meter's kind as if it had just come: false, and
     // nothing changed, when the kind's protocol does not take it.
     bool setFrame(const unsigned char* frame);
-    const Reading& reading() const { return current_; }
+    const Reading& reading() const { return newest; }
 
-    double value() const { return current_.dValue; }
-    const char* unit() const { return current_.sUnit; }
-    const char* current() const { return current_.sCurrent; }
-    const char* info() const { return current_.sInfo; }
+    double value() const { return newest.dValue; }
+    const char* unit() const { return newest.sUnit; }
+    const char* current() const { return newest.sCurrent; }
+    const char* info() const { return newest.sInfo; }
     const char* kindText() const { return meterKind.shown(); }
     // On the steady clock, in milliseconds: the elapsed time #e counts
     // from it.
@@ -52,7 +52,7 @@ public:
 private:
     ComPort* pComport = nullptr;
     MeterKind meterKind;
-    Reading current_;
+    Reading newest;
     // A defined start before logging begins, so that an elapsed time
     // shown earlier (in a log file's name) stays small.
     Millis tStart;

@@ -56,11 +56,12 @@ std::string LogFile::refusalReason(const std::string&, int iSystemError)
     }
 }
 
-bool LogFile::writeAll(const std::string& sBytes)
+bool LogFile::writeAll(const std::string& sBytes, std::size_t& nDone)
 {
     const int iFd = static_cast<int>(hFile);
     const char* p = sBytes.data();
     std::size_t nLeft = sBytes.size();
+    nDone = 0;
     while (nLeft > 0) {
         const ssize_t nWritten = ::write(iFd, p, nLeft);
         // A pipe whose reader has stopped reading blocks the write; Ctrl+C
@@ -72,8 +73,21 @@ bool LogFile::writeAll(const std::string& sBytes)
             return false;
         p += nWritten;
         nLeft -= static_cast<std::size_t>(nWritten);
+        nDone += static_cast<std::size_t>(nWritten);
     }
     return true;
+}
+
+void LogFile::cutBack(std::size_t nBytes)
+{
+    // The end as it is now, not as it was before the line: a rotation may
+    // have truncated the file meanwhile. A pipe keeps what it was given.
+    const int iFd = static_cast<int>(hFile);
+    struct stat st {};
+    if (::fstat(iFd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size < static_cast<off_t>(nBytes))
+        return;
+    retryEintr([&] { return ::ftruncate(iFd, st.st_size - static_cast<off_t>(nBytes)); });
 }
 
 bool LogFile::fileDeleted() const

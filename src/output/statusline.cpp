@@ -6,42 +6,52 @@
 
 namespace {
 
-// -1 until asked: the streams are looked at only once.
-int iDrawn = -1;
+// -1 until set: the streams are asked.
+int iForced = -1;
 
 }  // namespace
 
-void carriageReturn()
+const std::string& carriageReturnText()
 {
     // The blanks wipe the spinner (or the tail of a longer previous data
     // line); backspaces stop harmlessly at the first column, so 80 of them
-    // reach it from anywhere on an 80-column row.
-    static const char sReturn[] =
-        "        "
-        "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b"
-        "\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b";
-    static_assert(sizeof sReturn - 1 == 8 + 80, "8 blanks and 80 backspaces");
-    std::cout.write(sReturn, sizeof sReturn - 1);
+    // reach it from anywhere on an 80-column row. Never destroyed: the
+    // console's thread may still use it while the process ends.
+    static const std::string& sReturn = *new std::string(std::string(8, ' ') + std::string(80, '\b'));
+    return sReturn;
 }
 
-bool statusLineDrawn()
+void carriageReturn(std::ostream& out)
 {
-    if (iDrawn < 0)
-        iDrawn = outputIsConsole() && errorIsConsole() ? 1 : 0;
-    return iDrawn == 1;
+    const std::string& sReturn = carriageReturnText();
+    out.write(sReturn.data(), static_cast<std::streamsize>(sReturn.size()));
+}
+
+bool statusLineDrawn(const std::ostream& text)
+{
+    if (iForced >= 0)
+        return iForced == 1;
+    return errorIsConsole() && (&text == &std::cerr || outputIsConsole());
+}
+
+bool linesDrawnInPlace()
+{
+    if (iForced >= 0)
+        return iForced == 1;
+    return outputIsConsole();
 }
 
 void setStatusLineDrawn(bool bDrawn)
 {
-    iDrawn = bDrawn ? 1 : 0;
+    iForced = bDrawn ? 1 : 0;
 }
 
-void endStatusLine()
+void endStatusLine(std::ostream& text)
 {
-    if (statusLineDrawn())
-        carriageReturn();
+    if (statusLineDrawn(text))
+        carriageReturn(text);
     else
-        std::cout << std::endl;
+        text << std::endl;
 }
 
 char progresschar()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,4 +72,68 @@ TEST(FrameBoardTest, FramesAlreadyWaitingWakeAtTheWish)
         board.wish(WakeWishes{true, c.wishes});
         EXPECT_EQ(nWakes, c.nWakes);
     }
+}
+
+// A loop held up longer than the queue holds loses the oldest frames of a
+// meter, and the board counts them for it to say; frames it need not see
+// one by one are replaced, not lost.
+TEST(FrameBoardTest, CountsTheFramesAFullQueueLetsGo)
+{
+    FrameBoard board(2, [] {});
+    board.wish(WakeWishes{true, {N, N}});
+    for (std::size_t i = 0; i < FrameBoard::MAX_WAITING + 7; ++i)
+        board.post(Arrival{1, static_cast<Millis>(i), Reading(), MeterKind{}});
+    const std::vector<Arrival> taken = board.take();
+    ASSERT_EQ(taken.size(), FrameBoard::MAX_WAITING);
+    EXPECT_EQ(taken.front().tArrival, 7);
+    EXPECT_EQ(board.takeLost(), (std::vector<std::size_t>{0, 7}));
+    EXPECT_TRUE(board.takeLost().empty());
+
+    board.wish(WakeWishes{false, {N, N}});
+    for (std::size_t i = 0; i < FrameBoard::MAX_WAITING + 7; ++i)
+        board.post(Arrival{0, static_cast<Millis>(i), Reading(), MeterKind{}});
+    EXPECT_EQ(board.take().size(), 1u);
+    EXPECT_TRUE(board.takeLost().empty());
+}
+
+// On the grid a channel keeps its newest frame before each line: what a
+// loop held up still needs to write the lines it owes, and no more.
+TEST(FrameBoardTest, OnTheGridKeepsTheNewestFrameBeforeEachLine)
+{
+    FrameBoard board(1, [] {});
+    WakeWishes wishes{false, {N}};
+    wishes.tGrid = 1000;
+    wishes.tStep = 1000;
+    board.wish(wishes);
+    for (Millis t : {500, 900, 1000, 1200, 1800, 2500})
+        board.post(Arrival{0, t, Reading(), MeterKind{}});
+    std::vector<Millis> kept;
+    for (const Arrival& arrival : board.take())
+        kept.push_back(arrival.tArrival);
+    EXPECT_EQ(kept, (std::vector<Millis>{1000, 1800, 2500}));
+    EXPECT_TRUE(board.takeLost().empty());
+}
+
+// A stop a reader saw drops what waits from before it, wakes the loop, and
+// is told once; a loop that came back late learns of it before it takes
+// anything, also when the reader sees it only after the loop woke.
+TEST(FrameBoardTest, StopSeenByAReaderIsToldBeforeTheFramesAreTaken)
+{
+    int nWakes = 0;
+    FrameBoard board(1, [&nWakes] { ++nWakes; });
+    board.wish(WakeWishes{true, {N}});
+    board.post(Arrival{0, 1, Reading(), MeterKind{}});
+    std::thread reader([&board] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        board.noteStop();
+        board.post(Arrival{0, 2, Reading(), MeterKind{}});
+    });
+    board.awaitReaders(10000);
+    EXPECT_TRUE(board.takeStopped());
+    EXPECT_FALSE(board.takeStopped());
+    reader.join();
+    EXPECT_EQ(nWakes, 1);
+    const std::vector<Arrival> taken = board.take();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken.front().tArrival, 2);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,34 @@ TEST(LogFilePosix, MovedFileIsStillTheLogDeletedOneIsAWriteError)
             EXPECT_EQ(readFile(dir.file("old/moved.txt")), "1\n2\n");
         }
     }
+}
+
+// A disk that fills up in the middle of a line (here a file-size limit,
+// which fails a write the same way): the part taken is cut off again, so
+// the file ends with its last whole line.
+TEST(LogFilePosix, LineTakenInPartIsCutOffBeforeTheError)
+{
+    TempDir dir("log");
+    LogFile log;
+    log.open(dir.file("log.txt"));
+    log.writeLine("1\t1.5");
+
+    struct sigaction saIgnore {};
+    saIgnore.sa_handler = SIG_IGN;
+    struct sigaction saOld {};
+    ASSERT_EQ(sigaction(SIGXFSZ, &saIgnore, &saOld), 0);
+    rlimit limitOld{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limitOld), 0);
+    rlimit limit = limitOld;
+    limit.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const CaughtCode caught = catchCode([&] { log.writeLine("2\t1.625"); });
+    setrlimit(RLIMIT_FSIZE, &limitOld);
+    sigaction(SIGXFSZ, &saOld, nullptr);
+
+    EXPECT_EQ(caught.iCode, ERR_LOGFILE_WRITE);
+    log.close();
+    EXPECT_EQ(readFile(dir.file("log.txt")), "1\t1.5\n");
 }
 
 TEST(LogFilePosix, FailedWriteIsAWriteError)

@@ -51,6 +51,8 @@ TEST(LongOptions, SetTheirFieldsWhereverTheyStand)
         {{"COM3", "--duration", "8h", "COM4"}, 28800000, 0, false, false, false, false,
          {"COM3", "COM4"}},
         {{"--duration", "5", "--duration", "7"}, 7000, 0, false, false, false, false, {}},
+        {{"--duration", "876000h"}, 3153600000000LL, 0, false, false, false, false, {}},
+        {{"--duration", "3153600000s"}, 3153600000000LL, 0, false, false, false, false, {}},
         {{"--count", "5"}, 0, 5, false, false, false, false, {}},
         {{"--count=2147483647"}, 0, 2147483647L, false, false, false, false, {}},
         {{"COM3", "--wait", "-c", "--json"}, 0, 0, true, true, false, false, {"COM3"}},
@@ -73,22 +75,54 @@ TEST(LongOptions, SetTheirFieldsWhereverTheyStand)
     }
 }
 
-// Only a full name counts, as for --help; anything else is one unknown
-// option, which shows the help and leaves the run as it was.
-TEST(LongOptions, ShortenedOrMisspelledNamesAreUnknownOptions)
+// Only a full name counts, as for --help; anything else ends the start-up
+// naming the word, since a script's typo must not run without the option.
+TEST(LongOptions, ShortenedOrMisspelledNamesRejectTheLine)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--dur", "5"}, {"--jsonx"}, {"--quiet=1"}, {"--count"}, {"--lis"}, {"--utf-8"},
+    const std::string HINT = "; alle Optionen zeigt tallyvolt --help.";
+    const struct {
+        std::vector<std::string> args;
+        std::string sText;
+    } cases[] = {
+        {{"--durations", "3", "COM3"}, "Unbekannte Option \"--durations\"" + HINT},
+        {{"--dur", "5"}, "Unbekannte Option \"--dur\"" + HINT},
+        {{"-c", "--jsonx"}, "Unbekannte Option \"--jsonx\"" + HINT},
+        {{"--lis"}, "Unbekannte Option \"--lis\"" + HINT},
+        {{"--utf-8=1"}, "Unbekannte Option \"--utf-8\"" + HINT},
+        {{"---"}, "Unbekannte Option \"---\"" + HINT},
+        {{"--quiet=1"}, "Option --quiet nimmt keinen Wert" + HINT},
+        {{"COM3", "--count"}, "Option --count erwartet einen Wert" + HINT},
+        {{"--utf8b"}, "Unbekannte Option \"--utf8b\"" + HINT},
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(joined(args));
-        const Read read = readArgs(args);
-        EXPECT_EQ(read.line.request, CommandRequest::RUN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Read read = readArgs(c.args);
+        EXPECT_EQ(read.line.request, CommandRequest::REJECTED);
+        EXPECT_EQ(read.line.sRejected, c.sText);
         EXPECT_EQ(read.info, CommandRequest::RUN);
-        EXPECT_EQ(iHelpShown, 1);
-        EXPECT_EQ(read.settings.iDurationMs, 0);
-        EXPECT_EQ(read.settings.iCount, 0);
-        EXPECT_FALSE(read.settings.bJson || read.settings.bQuiet || read.settings.bUtf8);
+        EXPECT_EQ(iHelpShown, 0);
+    }
+}
+
+// The byte-order mark comes with UTF-8 only, and only when asked for.
+TEST(LongOptions, Utf8BomIsUtf8WithTheMark)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool bUtf8, bBom;
+    } cases[] = {
+        {{"--utf8bom", "COM3"}, true, true},
+        {{"--utf8"}, true, false},
+        {{"--utf8", "--utf8bom"}, true, true},
+        {{"COM3"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const Read read = readArgs(c.args);
+        EXPECT_EQ(read.line.request, CommandRequest::RUN);
+        EXPECT_EQ(iHelpShown, 0);
+        EXPECT_EQ(read.settings.bUtf8, c.bUtf8);
+        EXPECT_EQ(read.settings.bUtf8Bom, c.bBom);
     }
 }
 
@@ -96,6 +130,7 @@ TEST(LongOptions, BadValueIsRejectedSayingWhatFits)
 {
     const std::string DURATION_HINT = "(Sekunden, oder mit s, m, h: 90, 15m, 8h).";
     const std::string COUNT_HINT = "(eine ganze Zahl ab 1).";
+    const std::string TOO_LONG = "(h\x94" "chstens 876000h, 100 Jahre).";
     const struct {
         std::vector<std::string> args;
         std::string sText;
@@ -107,8 +142,18 @@ TEST(LongOptions, BadValueIsRejectedSayingWhatFits)
         {{"--duration", "-5"}, "Option --duration: ung\x81ltige Zeit \"-5\" " + DURATION_HINT},
         {{"--duration", "15 m"}, "Option --duration: ung\x81ltige Zeit \"15 m\" " + DURATION_HINT},
         {{"--duration=", "COM3"}, "Option --duration: ung\x81ltige Zeit \"\" " + DURATION_HINT},
+        // Checked where it is read: the run's sums of times cannot overflow.
         {{"--duration", "9999999999999999h"},
-         "Option --duration: ung\x81ltige Zeit \"9999999999999999h\" " + DURATION_HINT},
+         "Option --duration: ung\x81ltige Zeit \"9999999999999999h\" " + TOO_LONG},
+        {{"--duration", "2562047788015h"},
+         "Option --duration: ung\x81ltige Zeit \"2562047788015h\" " + TOO_LONG},
+        {{"--duration", "9223372036854775s"},
+         "Option --duration: ung\x81ltige Zeit \"9223372036854775s\" " + TOO_LONG},
+        {{"--duration", "876001h"}, "Option --duration: ung\x81ltige Zeit \"876001h\" " + TOO_LONG},
+        {{"--duration", "99999999999999999999999"},
+         "Option --duration: ung\x81ltige Zeit \"99999999999999999999999\" " + TOO_LONG},
+        {{"--duration", "99999999999999999999999x"},
+         "Option --duration: ung\x81ltige Zeit \"99999999999999999999999x\" " + DURATION_HINT},
         {{"--count", "0"}, "Option --count: ung\x81ltige Anzahl \"0\" " + COUNT_HINT},
         {{"--count", "5x"}, "Option --count: ung\x81ltige Anzahl \"5x\" " + COUNT_HINT},
         {{"--count", "-1"}, "Option --count: ung\x81ltige Anzahl \"-1\" " + COUNT_HINT},

@@ -13,7 +13,6 @@
 #include "apperror.h"
 #include "caughterror.h"
 #include "scriptedloop.h"
-#include "streamcapture.h"
 #include "testfiles.h"
 
 // A log file that is deleted, replaced or loses its folder during the run
@@ -60,12 +59,13 @@ TEST_F(ScriptedLoop, LogFileThatIsGoneEndsTheRunWithWriteError)
                 c.vanish(sVanish, sFile);
             return stop();
         };
-        StreamCapture console(std::cout);
+        screen = std::make_shared<ConsoleCapture>();
+        hooks.console = screen;
         MeasureLoop loop(fileSettings, meterList, file, hooks);
         EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, ERR_LOGFILE_WRITE);
         // The line the file did not keep is not shown either.
-        EXPECT_EQ(console.text(), "1.5\n");
-        EXPECT_EQ(iPass, 2u);
+        EXPECT_EQ(screen->out(), "1.5\n");
+        EXPECT_EQ(iPass.load(), 2u);
     }
 }
 
@@ -81,7 +81,6 @@ TEST_F(ScriptedLoop, LogFileThatStaysIsWatchedWithoutComplaint)
     addMeters({"0.0"});
     script = {{at(0), {"1.5"}}, {at(1), {"2.5"}}};
     tClock = T0;
-    StreamCapture console(std::cout);
     MeasureLoop loop(settings, meterList, file, scriptHooks());
     loop.run();
     file.close();

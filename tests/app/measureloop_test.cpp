@@ -9,16 +9,15 @@
 #include <mutex>
 #include <set>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "apperror.h"
 #include "caughterror.h"
+#include "consolecapture.h"
 #include "consolewriter.h"
 #include "scriptedloop.h"
-#include "streamcapture.h"
 
 namespace {
 
@@ -191,7 +190,7 @@ TEST_F(ScriptedLoop, TimeOutComesAtMoreThanFiveSecondsWithoutAFrame)
         setLineFormat("#e");
         settings.bFileoutput = true;
         EXPECT_EQ(catchCode([&] { run(c.passes); }).iCode, c.bTimeOut ? ERR_TIMEOUT : 0);
-        EXPECT_EQ(iPass, c.passes.size());
+        EXPECT_EQ(iPass.load(), c.passes.size());
         EXPECT_EQ(out, c.pLog);
         EXPECT_EQ(logfile.str(), c.pLog);
     }
@@ -254,29 +253,88 @@ TEST_F(ScriptedLoop, WallClockJumpsChangeOnlyTheTimeOfDay)
                               "00:00:05 " + timeText(tWall + 5000 + 10000)}));
 }
 
-// Stopped (Ctrl+Z) or held up for longer than the time-out: the meters sent
-// all along, so no time-out, what was queued before is dropped, and no line
-// shows a reading from before the stop: the next waits for both meters.
+// Stopped (Ctrl+Z) or held up with the machine for longer than the
+// time-out, as a signal or the readers tell: the meters sent all along, so
+// no time-out, what was queued before is dropped, and no line shows a
+// reading from before the stop: the next waits for both meters.
 TEST_F(ScriptedLoop, RunGoesOnAfterAStopWithReadingsFromAfterIt)
 {
-    for (bool bSignalled : {true, false}) {
-        SCOPED_TRACE(bSignalled ? "continued by a signal" : "held up by the machine");
+    addMeters({"0.0", "0.0"});
+    setLineFormat("#e {#v(.1);}");
+    Pass resumed{at(60), {"9.0", "9.0"}};
+    resumed.bResumed = true;
+    resumed.bHeldUp = true;
+    resumed.tArrived = at(0.5);  // queued before the stop
+    run({{at(0), {"1.0", "2.0"}},
+         resumed,
+         {at(61), {"1.5", nullptr}},
+         {at(61.2), {nullptr, "2.5"}},
+         {at(62), {nullptr, nullptr}}});
+    EXPECT_EQ(lines(), (Lines{"00:00:00 1.0;2.0;", "00:01:02 1.5;2.5;"}));
+    EXPECT_EQ(err, "");
+}
+
+// A loop held up for 10 s, by a log that took that long to take a line,
+// finds the frames of that time waiting: each is written, as if nothing
+// had happened. Only a stop of the program, which the readers see, drops
+// the frames from before it.
+TEST_F(ScriptedLoop, HeldUpLoopWritesEveryFrameOnlyAStopDropsThem)
+{
+    const struct {
+        const char* sCase;
+        bool bStopped;
+        std::size_t nLines;
+    } cases[] = {
+        {"held up by its output", false, 1 + 167},
+        // What came within the last second of the wait is after the stop.
+        {"the program stood still", true, 1 + 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sCase);
         meters.clear();
         meterList.clear();
-        addMeters({"0.0", "0.0"});
-        setLineFormat("#e {#v(.1);}");
-        Pass resumed{at(60), {"9.0", "9.0"}};
-        resumed.bResumed = bSignalled;
-        resumed.bHeldUp = !bSignalled;
-        resumed.tArrived = at(0.5);  // queued before the stop
-        run({{at(0), {"1.0", "2.0"}},
-             resumed,
-             {at(61), {"1.5", nullptr}},
-             {at(61.2), {nullptr, "2.5"}},
-             {at(62), {nullptr, nullptr}}});
-        EXPECT_EQ(lines(), (Lines{"00:00:00 1.0;2.0;", "00:01:02 1.5;2.5;"}));
+        addMeters({"0.0"});
+        setLineFormat("#v(.1)");
+        settings.intervall = 0;
+        Pass late{at(11), {"2.0"}};
+        late.bHeldUp = true;
+        late.bResumed = c.bStopped;
+        for (int i = 1; i <= 167; ++i)
+            late.queued.push_back(at(1 + i * 0.06));
+        run({{at(1), {"1.0"}}, late});
+        EXPECT_EQ(lines().size(), c.nLines);
         EXPECT_EQ(err, "");
     }
+}
+
+// On the grid, a loop held up writes the lines it owes once it goes on,
+// each at its own moment with what had come by then.
+TEST_F(ScriptedLoop, HeldUpLoopWritesTheLinesOfTheGridItOwes)
+{
+    addMeters({"0.0"});
+    setLineFormat("#e #v(.1)");
+    Pass late{at(11), {"2.0"}};
+    late.bHeldUp = true;
+    for (double t = 0.5; t <= 10.5; t += 0.5)
+        late.queued.push_back(at(t));
+    run({{at(0), {"1.0"}}, late});
+    Lines expected = {"00:00:00 1.0"};
+    for (int i = 1; i <= 11; ++i)
+        expected.push_back("00:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " 2.0");
+    EXPECT_EQ(lines(), expected);
+}
+
+// Frames the readers' queue could not hold for a loop held up longer still
+// are lost, and the error stream says how many.
+TEST_F(ScriptedLoop, FramesLostToAHeldUpLoopAreSaid)
+{
+    addMeters({"0.0", "0.0"});
+    setLineFormat("{#v(.1);}");
+    settings.intervall = 0;
+    lostNext = {0, 3};
+    run({{at(0), {"1.0", "2.0"}}, {at(1), {"1.5", "2.5"}}});
+    EXPECT_EQ(lines(), (Lines{"1.0;2.0;", "1.5;2.5;"}));
+    EXPECT_EQ(err, "COM0: 3 Messwerte verloren, die Ausgabe hielt die Messung zu lange auf.\n");
 }
 
 TEST_F(ScriptedLoop, SingleLineModeSaysSilenceOnALineOfItsOwn)
@@ -338,7 +396,7 @@ TEST_F(ScriptedLoop, StopBeforeTheFirstFrameWritesNothing)
     run({{at(0), {"1.0"}}});
     EXPECT_EQ(out, "");
     EXPECT_EQ(logfile.str(), "");
-    EXPECT_EQ(iPass, 0u);
+    EXPECT_EQ(iPass.load(), 0u);
 }
 
 TEST_F(ScriptedLoop, StopStillWritesTheLineOfTheFramesBeforeIt)
@@ -360,7 +418,7 @@ TEST_F(ScriptedLoop, BadLineTemplateFailsAtTheFirstDueLineBeforeWritingIt)
     EXPECT_EQ(errorText<AppTextError>(
                   [&] { run({{at(0), {nullptr}}, {at(0.5), {"1.0"}}, {at(1), {"1.0"}}}); }),
               "illegal tag (5) rest");
-    EXPECT_EQ(iPass, 2u);
+    EXPECT_EQ(iPass.load(), 2u);
     EXPECT_EQ(out, "");
     EXPECT_EQ(logfile.str(), "");
 }
@@ -392,59 +450,11 @@ TEST_F(ScriptedLoop, FailingLogWriteEndsTheRunWithWriteError)
     settings.bFileoutput = true;
     script = {{at(0), {"1.5"}}, {at(1), {"2.5"}}};
     tClock = T0;
-    StreamCapture console(std::cout);
     MeasureLoop loop(settings, meterList, full, scriptHooks());
     EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, ERR_LOGFILE_WRITE);
-    EXPECT_EQ(console.text(), "");
-    EXPECT_EQ(iPass, 1u);
+    EXPECT_EQ(screen->out(), "");
+    EXPECT_EQ(iPass.load(), 1u);
 }
-
-namespace {
-
-// A console that stands still (text being marked, Ctrl+S, a pipe nobody
-// reads) until released: every write waits.
-class StalledConsole : public std::streambuf {
-public:
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        bReleased = true;
-        released.notify_all();
-    }
-    bool waitedOn() const { return bWaitedOn; }
-    std::string text()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return sText;
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (c != traits_type::eof()) {
-            const char ch = static_cast<char>(c);
-            xsputn(&ch, 1);
-        }
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* p, std::streamsize n) override
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        bWaitedOn = true;
-        released.wait(lock, [this] { return bReleased; });
-        sText.append(p, static_cast<std::size_t>(n));
-        return n;
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable released;
-    bool bReleased = false;
-    std::atomic<bool> bWaitedOn{false};
-    std::string sText;
-};
-
-}  // namespace
 
 // The log gets every line while the console stands still, and no
 // time-out comes of it; the console gets the lines once it moves again.
@@ -457,15 +467,14 @@ TEST_F(ScriptedLoop, StalledConsoleHoldsUpNeitherTheLogNorTheMeters)
     std::vector<Pass> passes;
     for (int i = 1; i <= 200; ++i)
         passes.push_back({at(i * 0.06), {"1"}});
-    StalledConsole stalled;
-    std::streambuf* pOld = std::cout.rdbuf(&stalled);
+    screen->hold(ConsoleStream::STDOUT);
     std::string sLogWhenReleased;
     std::thread releaser([&] {
         while (iPass < passes.size())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         sLogWhenReleased = logfile.str();
-        stalled.release();
+        screen->release();
     });
     script = passes;
     iPass = 0;
@@ -473,31 +482,83 @@ TEST_F(ScriptedLoop, StalledConsoleHoldsUpNeitherTheLogNorTheMeters)
     MeasureLoop loop(settings, meterList, logfile, scriptHooks());
     EXPECT_EQ(catchCode([&] { loop.run(); }).iCode, 0);
     releaser.join();
-    std::cout.rdbuf(pOld);
-    EXPECT_TRUE(stalled.waitedOn());
     std::string sExpected;
     for (int i = 1; i <= 200; ++i)
         sExpected += "1\n";
     EXPECT_EQ(sLogWhenReleased, sExpected);
-    EXPECT_EQ(stalled.text(), sExpected);
+    EXPECT_EQ(screen->out(), sExpected);
 }
 
 TEST(ConsoleWriterQueue, DropsLinesOfAFullQueueAndSaysHowManyOnce)
 {
-    StalledConsole stalled;
-    std::streambuf* pOldOut = std::cout.rdbuf(&stalled);
-    StreamCapture errors(std::cerr);
+    auto screen = std::make_shared<ConsoleCapture>();
+    screen->hold(ConsoleStream::STDOUT);
     {
-        ConsoleWriter console(false, true);
+        ConsoleWriter console(false, true, screen);
         console.line("first");
-        while (!stalled.waitedOn())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        screen->awaitWaiter();
         for (std::size_t i = 0; i < ConsoleWriter::MAX_WAITING + 10; ++i)
             console.line("x");
-        stalled.release();
+        screen->release();
         console.finish();
     }
-    std::cout.rdbuf(pOldOut);
-    EXPECT_EQ(stalled.text().size(), std::string("first\n").size() + 2 * ConsoleWriter::MAX_WAITING);
-    EXPECT_EQ(errors.text(), "Die Konsole stand still: 10 Zeilen stehen nur in der Log-Datei.\n");
+    EXPECT_EQ(screen->out().size(), std::string("first\n").size() + 2 * ConsoleWriter::MAX_WAITING);
+    EXPECT_EQ(screen->err(), "Die Konsole stand still: 10 Zeilen stehen nur in der Log-Datei.\n");
+}
+
+// A console that takes nothing at the end of a run (a pager nobody
+// scrolls, a pipe into a program that reads no more) is given up within
+// bounds: what waits is counted, the messages still go to an error stream
+// that takes them, and the thread leaves its write, or is left in it with
+// nothing of the writer's that goes with the writer.
+TEST(ConsoleWriterEnd, ConsoleThatTakesNothingIsGivenUpInBounds)
+{
+    const std::string GIVEN_UP = "Die Konsole nimmt nichts mehr an, ihre Ausgabe wurde aufgegeben";
+    const struct {
+        const char* sCase;
+        ConsoleStream held;
+        bool bUnbreakable;
+        bool bLogged;
+        std::string sErr;
+    } cases[] = {
+        {"output held", ConsoleStream::STDOUT, false, true,
+         "M\n" + GIVEN_UP + ": 6 Zeilen stehen nur in der Log-Datei.\n"},
+        {"output held, no log", ConsoleStream::STDOUT, false, false,
+         "M\n" + GIVEN_UP + ": 6 Zeilen wurden nicht angezeigt.\n"},
+        {"a write the system does not break off", ConsoleStream::STDOUT, true, true,
+         "M\n" + GIVEN_UP + ": 6 Zeilen stehen nur in der Log-Datei.\n"},
+        // Nothing more can be said where the thread waits.
+        {"error stream held", ConsoleStream::STDERR, false, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sCase);
+        auto screen = std::make_shared<ConsoleCapture>();
+        screen->hold(c.held, c.bUnbreakable);
+        const auto tStart = std::chrono::steady_clock::now();
+        {
+            ConsoleWriter console(false, c.bLogged, screen);
+            if (c.held == ConsoleStream::STDERR)
+                console.message("first");
+            else
+                console.line("first");
+            screen->awaitWaiter();
+            for (int i = 0; i < 5; ++i)
+                console.line("x");
+            console.message("M");
+        }
+        const auto tTaken = std::chrono::steady_clock::now() - tStart;
+        EXPECT_LT(tTaken, std::chrono::milliseconds(ConsoleWriter::FINISH_WAIT_MS +
+                                                    ConsoleWriter::BREAK_OFF_WAIT_MS + 500));
+        EXPECT_EQ(screen->err(), c.sErr);
+        EXPECT_EQ(screen->out(), "");
+        if (c.bUnbreakable) {
+            // The writer is gone; its thread comes back to what it holds.
+            EXPECT_GT(screen->giveUps(), 1) << "broken off once only";
+            screen->release();
+            screen->awaitReturned(1);
+        } else {
+            // Its own write, and what was said after it.
+            EXPECT_EQ(screen->returned(), c.held == ConsoleStream::STDERR ? 1 : 3);
+        }
+    }
 }

@@ -7,9 +7,12 @@
 TEST(Options, SystemWords)
 {
     expectOutcomes({
-        // There "/?" is a word like any other.
-        {{"/?"}, Outcome()},
-        // A device path is a port word where it is no option argument.
+        // There "/?" is a path like any other, which names no port.
+        {{"/?"}, with([](Outcome& o) { o.ports = {"/?"}; })},
+        // A path is a port word where it is no option argument, also
+        // outside /dev: it is looked up, never passed over for a search.
+        {{"dev/ttyUSB0", "./meter", "/de", "ttyUSB0"},
+         with([](Outcome& o) { o.ports = {"dev/ttyUSB0", "./meter", "/de"}; })},
         {{"/dev/ttyUSB0", "COM3", "-f", "/dev/ttyUSB1", "-i", "/dev/x", "/dev/ttyACM0"},
          with([](Outcome& o) {
              o.ports = {"/dev/ttyUSB0", "COM3", "/dev/ttyACM0"};

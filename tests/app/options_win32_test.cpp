@@ -19,5 +19,6 @@ TEST(Options, SystemWords)
              o.intervall = 0;
          })},
         {{"-c", "--", "/dev/ttyS1", "-s"}, with([](Outcome& o) { o.bChangeOnly = true; })},
+        {{"dev/ttyUSB0", "./meter", "/de"}, Outcome()},
     });
 }

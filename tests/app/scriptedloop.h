@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -16,10 +17,10 @@
 #include <vector>
 
 #include "apperror.h"
+#include "consolecapture.h"
 #include "frameencoder.h"
 #include "measureloop.h"
 #include "statusline.h"
-#include "streamcapture.h"
 #include "templogfile.h"
 
 namespace {
@@ -48,10 +49,12 @@ inline Millis at(double dSeconds)
 
 // A moment of the timeline: what each meter delivers then (null: nothing;
 // "digits,unit,current" for other than volts DC). The wall clock may stand
-// apart from the steady one; the program may just have gone on after a
-// stop (bResumed: told by a signal; bHeldUp: held up by the machine, so
-// only its wait coming back at t, over a second late, tells), with frames
-// from before it still handed over (stamped tArrived).
+// apart from the steady one. The loop's wait may come back at t however
+// late (bHeldUp: the loop was held up, by its own output or by a stop of
+// the program), and the program may just have gone on after a stop
+// (bResumed: told by a signal or by the readers). The frames handed over
+// may have arrived before (stamped tArrived), or be the frames of some
+// time, each meter's at every moment of queued.
 struct Pass {
     Millis t;
     std::vector<const char*> digits;
@@ -59,6 +62,7 @@ struct Pass {
     bool bResumed = false;
     Millis tArrived = -1;
     bool bHeldUp = false;
+    std::vector<Millis> queued = {};
 };
 
 const std::string CR = std::string(8, ' ') + std::string(80, '\b');
@@ -103,6 +107,12 @@ protected:
             return b;
         };
         hooks.stopRequested = [this] { return bStop || iPass == script.size(); };
+        hooks.console = screen;
+        hooks.lost = [this] {
+            std::vector<std::size_t> taken;
+            taken.swap(lostNext);
+            return taken;
+        };
         hooks.wait = [this](Millis tDeadline, const WakeWishes&) {
             std::vector<Arrival> arrivals;
             const Pass& next = script[iPass];
@@ -116,13 +126,17 @@ protected:
             bResumedNow = next.bResumed;
             if (++iPass == iStopInPass)
                 bStop = true;
-            for (std::size_t i = 0; i < next.digits.size(); ++i) {
-                if (!next.digits[i])
-                    continue;
-                const Frame frame = frameOf(next.digits[i]);
-                const MeterKind& kind = meters[i]->kind();
-                arrivals.push_back({i, next.tArrived >= 0 ? next.tArrived : next.t,
-                                    readingOf(kind, frame.data()), kind});
+            std::vector<Millis> moments = next.queued;
+            if (moments.empty())
+                moments.push_back(next.tArrived >= 0 ? next.tArrived : next.t);
+            for (Millis tArrival : moments) {
+                for (std::size_t i = 0; i < next.digits.size(); ++i) {
+                    if (!next.digits[i])
+                        continue;
+                    const Frame frame = frameOf(next.digits[i]);
+                    const MeterKind& kind = meters[i]->kind();
+                    arrivals.push_back({i, tArrival, readingOf(kind, frame.data()), kind});
+                }
             }
             return arrivals;
         };
@@ -137,18 +151,17 @@ protected:
         iPass = 0;
         tClock = T0;
         tWallShift = 0;
-        StreamCapture console(std::cout);
-        StreamCapture errors(std::cerr);
+        screen = std::make_shared<ConsoleCapture>();
         MeasureLoop loop(settings, meterList, logfile, scriptHooks());
         try {
             loop.run();
         } catch (...) {
-            out = console.text();
-            err = errors.text();
+            out = screen->out();
+            err = screen->err();
             throw;
         }
-        out = console.text();
-        err = errors.text();
+        out = screen->out();
+        err = screen->err();
     }
 
     // The lines the console received, in order.
@@ -168,10 +181,15 @@ protected:
     MeterList meterList;
     TempLogFile logfile;
     std::vector<Pass> script;
-    std::size_t iPass = 0;
+    // Read by the tests' own threads too.
+    std::atomic<std::size_t> iPass{0};
     std::size_t iStopInPass = 0;
     bool bStop = false;
     bool bResumedNow = false;
+    // What the readers' queue let go, told at the loop's next wake.
+    std::vector<std::size_t> lostNext;
+    // The console: what run() returns in out and err.
+    std::shared_ptr<ConsoleCapture> screen = std::make_shared<ConsoleCapture>();
     std::string out;
     std::string err;
 };

@@ -49,7 +49,7 @@ struct OneMeter {
 TEST(Startup, BannerIsFiveFramedLinesOf79Characters)
 {
     StreamCapture out(std::cout);
-    writeBanner();
+    writeBanner(std::cout);
     std::istringstream text(out.text());
     std::vector<std::string> lines;
     for (std::string s; std::getline(text, s);)
@@ -285,6 +285,31 @@ TEST(Startup, LogFileIsEmptiedAndGetsTheHeader)
     EXPECT_EQ(readFile(sPath), "Nr.\tWert\t[V]\n");
 }
 
+// The byte-order mark that Excel reads a UTF-8 file by, but never before
+// JSON lines, which may not have one.
+TEST(Startup, Utf8BomStartsTheLogUnlessItHoldsJson)
+{
+    TempDir dir("log");
+    const std::string sPath = dir.file("log.txt");
+    OneMeter one;
+    const struct {
+        bool bBom, bJson;
+        const char* pStart;
+    } cases[] = {{true, false, "\xEF\xBB\xBF"}, {true, true, ""}, {false, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bBom) + " " + std::to_string(c.bJson));
+        RunSettings settings;
+        std::strcpy(settings.sFilenameFormat, sPath.c_str());
+        settings.bUtf8 = true;
+        settings.bUtf8Bom = c.bBom;
+        settings.bJson = c.bJson;
+        LogFile logfile;
+        openLogfile(settings, one.meterList, logfile);
+        endRun(settings, logfile);
+        EXPECT_EQ(readFile(sPath), c.pStart);
+    }
+}
+
 TEST(Startup, SuppressedHeaderWritesNothing)
 {
     OneMeter one;
@@ -336,7 +361,7 @@ TEST(Startup, LogFileNameMustFitItsBuffer)
     const struct {
         std::size_t iExpanded;
         bool bAccepted;
-    } cases[] = {{159, true}, {160, false}};
+    } cases[] = {{32767, true}, {32768, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.iExpanded);
         const std::string sFormat =
@@ -345,14 +370,17 @@ TEST(Startup, LogFileNameMustFitItsBuffer)
         RunSettings settings;
         std::strcpy(settings.sFilenameFormat, sFormat.c_str());
         LogFile logfile;
-        const std::string sError =
-            errorText<AppTextError>([&] { openLogfile(settings, one.meterList, logfile); });
+        std::string sError;
+        const CaughtCode refused = catchCode([&] {
+            sError = errorText<AppTextError>([&] { openLogfile(settings, one.meterList, logfile); });
+        });
         if (c.bAccepted) {
+            // Passed on whole: a name part this long only the system refuses.
             EXPECT_EQ(sError, "");
             EXPECT_EQ(std::strlen(settings.sFilenameBuffer), c.iExpanded);
-            endRun(settings, logfile);
+            EXPECT_EQ(refused.iCode, ERR_LOGFILE_OPEN);
         } else {
-            EXPECT_EQ(sError, "Name der Log-Datei zu lang (h\x94" "chstens 159 Zeichen).");
+            EXPECT_EQ(sError, "Name der Log-Datei zu lang (h\x94" "chstens 32767 Zeichen).");
             EXPECT_FALSE(settings.bFileoutput);
         }
     }

@@ -100,4 +100,10 @@ TEST(HelpText, EachSystemSeesItsOwnSection)
         EXPECT_NE(sText.find("\nR\x9a" "CKGABEWERT\n"), std::string::npos);
         EXPECT_EQ(sText.back(), '\n');
     }
+    // Linux's device paths, and the table they are numbered by, are Linux's
+    // alone: a Windows user meets none of them.
+    const std::string sWindows = helpText("Windows");
+    EXPECT_EQ(sWindows.find("/dev/"), std::string::npos);
+    EXPECT_EQ(sWindows.find("LINUX"), std::string::npos);
+    EXPECT_NE(helpText("Linux").find("tallyvolt /dev/ttyUSB0\n"), std::string::npos);
 }

@@ -1,5 +1,5 @@
-// The command line as a Linux user types it: --help and --version, an
-// unknown long option, and serial devices named by their paths.
+// The command line as a Linux user types it: --help and --version, typos,
+// formats that are none, and which words are ports.
 
 #include <gtest/gtest.h>
 
@@ -69,12 +69,40 @@ TEST_F(CommandLineE2e, VersionIsTheBannersVersion)
         << banner->output();
 }
 
-// Once, not as a group of letters: one diagnostic, one help, one key, and
-// the run goes on without anything the letters would have set.
-TEST_F(CommandLineE2e, UnknownLongOptionIsOneUnknownOption)
+// A typo in a long option ends the start-up at once, naming the word: a
+// script gets status 1 instead of a run without the option, and neither a
+// help to scroll through nor a key to wait for.
+TEST_F(CommandLineE2e, LongOptionTypoEndsTheStartUpNamingIt)
 {
     startMeters({"--meter", "3=1.234,V,DC"});
-    auto console = run({"--verbose", "COM3", "-h", "-", "-l", "#n"});
+    const std::string HINT = "; alle Optionen zeigt tallyvolt --help.\n";
+    const struct {
+        std::vector<std::string> args;
+        bool bBanner;
+        std::string sError;
+    } cases[] = {
+        {{"--durations", "3", "COM3"}, true, "Unbekannte Option \"--durations\"" + HINT},
+        {{"--quiet", "COM3", "--jsn"}, false, "Unbekannte Option \"--jsn\"" + HINT},
+        {{"COM3", "--count"}, true, "Option --count erwartet einen Wert" + HINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sError);
+        auto console = run(c.args);
+        EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
+        const std::string out = console->output();
+        EXPECT_EQ(out, (c.bBanner ? expectBanner(out) : std::string()) + "\n" + c.sError);
+    }
+}
+
+// Unknown letters, however many: each said once, then the help once and
+// one key, and the run goes on without them.
+TEST_F(CommandLineE2e, UnknownLettersShowTheHelpOnceAndTheRunGoesOn)
+{
+    startMeters({"--meter", "3=1.234,V,DC"});
+    std::string sLetters = "-";
+    while (sLetters.size() <= 10000)
+        sLetters += "xyz";
+    auto console = run({sLetters, "COM3", "-h", "-", "-l", "#n"});
     ASSERT_TRUE(console->waitFor(PROMPT, START_MS)) << console->output();
     EXPECT_FALSE(console->waitFor(SEARCH, 300));
     console->type(" ");
@@ -84,12 +112,51 @@ TEST_F(CommandLineE2e, UnknownLongOptionIsOneUnknownOption)
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
 
     const std::string out = console->output();
-    const std::string sBanner = expectBanner(out);
-    ASSERT_EQ(out.compare(0, sBanner.size(), sBanner), 0);
-    EXPECT_EQ(out.substr(sBanner.size()).find("tallyvolt: unrecognized option '--verbose'\n"), 0u)
-        << out;
+    const std::string sSaid = expectBanner(out) + "Unbekannte Option -x.\nUnbekannte Option -y.\n"
+                              "Unbekannte Option -z.\n" + work.read("tallyvolthelp.txt").substr(0, 20);
+    EXPECT_EQ(out.compare(0, sSaid.size(), sSaid), 0) << out.substr(0, 1000);
     EXPECT_EQ(occurrences(out, PROMPT), 1u);
-    EXPECT_EQ(occurrences(out, "tallyvolt: "), 1u);
+    EXPECT_EQ(occurrences(out, "\nAUFRUF\n"), 1u);
+}
+
+// A format that is no format is warned of before the search; the lines
+// show what the tag takes and the rest as text.
+TEST_F(CommandLineE2e, FormatThatIsNoFormatIsWarnedOfAtTheStart)
+{
+    startMeters({"--meter", "3=1.234,V,DC"});
+    auto console = run({"COM3", "-h", "-", "-l", "#v(8,3,1)", "--count", "2"});
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    const std::string out = withoutSpinner(console->output());
+    EXPECT_EQ(out, expectBanner(out) +
+                       "Warnung: Option -l: #v(8,3,1) ist kein bekanntes Format; die Zeile "
+                       "zeigt #v(8,3) und dahinter \",1)\" als Text.\n" +
+                       SEARCH + BACK_TO_START + ANNOUNCEMENT + STARS + "   1,234,1)\n   1,234,1)\n");
+}
+
+// Only words that stand for themselves are ports: an option's argument is
+// a template or a file name, however it begins, and a path outside /dev
+// is looked up like any other.
+TEST_F(CommandLineE2e, OnlyFreeWordsArePorts)
+{
+    startMeters({"--rate", "10", "--meter", "2=2.5,V,DC", "--meter", "3=1.234,V,DC"});
+    ASSERT_EQ(symlink(ports.deviceOf(3).c_str(), work.file("meter3").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string sLines;
+    } cases[] = {
+        {{"-h", "COM3 Spannung", "-l", "COM3: {#p }", "COM2"}, "COM3 Spannung\nCOM3: COM2 \n"},
+        {{"-f", "com_log.csv", "-h", "-", "-l", "{#p }"}, "COM2 COM3 \n"},
+        {{"./meter3", "-h", "-", "-l", "{#p }"}, "COM3 \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--count", "1"});
+        auto console = run(args);
+        EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0)) << console->output();
+        EXPECT_EQ(afterAnnouncement(console->output()), c.sLines);
+    }
+    EXPECT_EQ(work.read("com_log.csv"), "COM2 COM3 \n");
 }
 
 // A device path names the port whose folder entry leads to that device,
@@ -112,7 +179,8 @@ TEST_F(CommandLineE2e, DevicePathsNameTheirPorts)
 }
 
 // Paths that lead to no port of the folder end the start-up as a missing
-// port does, with the word as typed; as an option argument a path is none.
+// port does, with the word as typed, also outside /dev; as an option
+// argument a path is none.
 TEST_F(CommandLineE2e, PathThatIsNoPortEndsTheStartUp)
 {
     startMeters({"--meter", "3=1.234,V,DC"});
@@ -124,6 +192,7 @@ TEST_F(CommandLineE2e, PathThatIsNoPortEndsTheStartUp)
         // A real device, but none of the folder's: never opened.
         {{"COM3", "/dev/null"}, SEARCH + BACK_TO_START + "\n/dev/null existiert nicht.\n"},
         {{"-f", "/dev/ttyXYZ", "-l", "/dev/x", "/dev/"}, "\n/dev/ existiert nicht.\n"},
+        {{"./nichts"}, "\n./nichts existiert nicht.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());

@@ -198,22 +198,6 @@ TEST_F(EndingE2e, KeysTypedWhileInTheBackgroundAreLeftForTheShell)
     EXPECT_EQ(console.unreadInput(), "ls\n");
 }
 
-namespace {
-
-// The program behind a shell command line: "$0" is the program, "$@" its
-// words.
-ConsoleCommand shellCommand(const PortDir& ports, const char* pShell, const char* pFlags,
-                            const std::string& sLine)
-{
-    ConsoleCommand command = tallyvoltCommand(ports.path());
-    const std::string sProgram = command.sFile;
-    command.sFile = pShell;
-    command.words = {pShell, pFlags, sLine, sProgram};
-    return command;
-}
-
-}  // namespace
-
 // Standard output into a pipe whose reader has all it wanted and goes: the
 // run ends as on SIGTERM, with its log complete and the terminal as it was.
 TEST_F(EndingE2e, ReaderOfTheOutputGoingEndsTheRunLikeTerm)
@@ -221,7 +205,7 @@ TEST_F(EndingE2e, ReaderOfTheOutputGoingEndsTheRunLikeTerm)
     startMeters(METER_3);
     // The reader goes after the header, so that the run is well under way;
     // the status is the program's, not the reader's.
-    ConsoleRun console(shellCommand(ports, "/bin/sh", "-c",
+    ConsoleRun console(shellCommand(ports.path(), "/bin/sh", "-c",
                                     "(\"$0\" \"$@\"; echo $? >status.txt) | sed /Kopf/q"),
                        NUMBERED_RUN, work.path());
     EXPECT_TRUE(exitedWith(console.waitExit(EXIT_MS), 0));
@@ -232,12 +216,39 @@ TEST_F(EndingE2e, ReaderOfTheOutputGoingEndsTheRunLikeTerm)
     EXPECT_EQ(sLog.back(), '\n');
 }
 
+// The same with SIGPIPE ignored, as a service manager and some programs
+// start others: every write fails with EPIPE instead, and the run ends all
+// the same, as an error, with its log complete and the terminal as it was.
+TEST_F(EndingE2e, ReaderOfTheOutputGoingWithSigpipeIgnoredEndsTheRunAsAnError)
+{
+    startMeters(METER_3);
+    ConsoleRun console(
+        shellCommand(ports.path(), "/bin/sh", "-c",
+                     "trap '' PIPE; (\"$0\" \"$@\"; echo $? >status.txt) | sed /Kopf/q"),
+        NUMBERED_RUN, work.path());
+    EXPECT_TRUE(exitedWith(console.waitExit(EXIT_MS), 0)) << console.output();
+    EXPECT_EQ(work.read("status.txt"), "1\n");
+    EXPECT_NE(console.output().find("\nDie Standardausgabe hat keinen Leser mehr.\n"),
+              std::string::npos)
+        << console.output();
+    EXPECT_TRUE(sameSettings(console.settingsNow(), console.settingsBefore()));
+    std::istringstream log(work.read("log.txt"));
+    std::string sLine;
+    ASSERT_TRUE(std::getline(log, sLine));
+    EXPECT_EQ(sLine, "Kopf");
+    int n = 0;
+    while (std::getline(log, sLine))
+        EXPECT_EQ(sLine, std::to_string(++n));
+    EXPECT_GE(n, 1);
+    EXPECT_EQ(work.read("log.txt").back(), '\n');
+}
+
 // Started with & and brought back with fg, which sends no signal to a job
 // that is running: once in the foreground, a key ends the run.
 TEST_F(EndingE2e, RunBroughtToTheForegroundTakesTheKeyboard)
 {
     startMeters(METER_3);
-    ConsoleRun console(shellCommand(ports, "/bin/bash", "-mc",
+    ConsoleRun console(shellCommand(ports.path(), "/bin/bash", "-mc",
                                     "\"$0\" \"$@\" & "
                                     "while [ ! -e go ]; do sleep 0.05; done; fg %1"),
                        NUMBERED_RUN, work.path());

@@ -17,6 +17,8 @@
 
 #include "consoletext.h"
 #include "e2efixture.h"
+#include "jsonquery.h"
+#include "tallyvoltcommand.h"
 #include "textparts.h"
 
 namespace {
@@ -161,6 +163,38 @@ TEST_F(LoggingE2e, SingleLineRedrawsInPlace)
     EXPECT_EQ(afterAnnouncement(console->output()), sDrawn + "\n");
 }
 
+// Standard output on the terminal is all it takes (tallyvolt -s
+// 2>fehler.txt): the lines are drawn in place all the same. The search
+// text, without its spinner, stands on a line of its own; the file gets
+// what the error stream says.
+TEST_F(LoggingE2e, SingleLineRedrawsInPlaceWithTheErrorStreamInAFile)
+{
+    startMeters(METERS_3_7);
+    ConsoleRun console(shellCommand(ports.path(), "/bin/sh", "-c",
+                                    "exec \"$0\" \"$@\" 2>fehler.txt"),
+                       with({"COM3", "COM7", "-s", "-i", "0"}, FIXED_TEMPLATES), work.path());
+    std::string sThird = fixedLine(3);
+    sThird.pop_back();
+    ASSERT_TRUE(console.waitFor(expandTabs(sThird), START_MS)) << console.output();
+    console.type("q");
+    EXPECT_TRUE(exitedWith(console.waitExit(EXIT_MS), 0));
+
+    const std::string sShown = console.output();
+    const std::string sSearch = "Suche DT-9062\nSuche DT-9062\n";
+    const std::string sDrawnFrom = expectBanner(sShown) + sSearch + FIXED_HEADER;
+    ASSERT_EQ(sShown.compare(0, sDrawnFrom.size(), sDrawnFrom), 0) << sShown;
+    const std::string sRun = sShown.substr(sDrawnFrom.size());
+    std::string sDrawn;
+    for (std::size_t n = 1; n <= occurrences(sRun, BACK_TO_START); ++n) {
+        std::string sLine = fixedLine(static_cast<int>(n));
+        sLine.pop_back();
+        sDrawn += BACK_TO_START + expandTabs(sLine);
+    }
+    EXPECT_GE(occurrences(sRun, BACK_TO_START), 3u);
+    EXPECT_EQ(sRun, sDrawn + "\n");
+    EXPECT_EQ(work.read("fehler.txt"), ANNOUNCEMENT + STARS);
+}
+
 TEST_F(LoggingE2e, TimeOutAfterMeterFallsSilentKeepsTheLog)
 {
     startMeters(METERS_3_7);
@@ -277,6 +311,28 @@ TEST_F(LoggingE2e, FailedLogWriteIsAnError)
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
     EXPECT_EQ(after(console->output(), "Log-Datei: /dev/full\n" + STARS),
               FIXED_HEADER + "\nFehler beim Schreiben in Log-Datei\n");
+}
+
+// A disk that fills up in the middle of a line (here a limit on the file's
+// size, which fails a write the same way): the log ends with its last whole
+// line, so that a JSON reader reads it to its end.
+TEST_F(LoggingE2e, FullDiskLeavesNoHalfLine)
+{
+    if (!jsonQueryAvailable())
+        GTEST_SKIP() << "jq is not installed";
+    startMeters(METERS_3_7);
+    ConsoleRun console(shellCommand(ports.path(), "/bin/sh", "-c",
+                                    "ulimit -f 2; trap '' XFSZ; exec \"$0\" \"$@\""),
+                       {"COM3", "COM7", "--json", "-i", "0", "-f", "log.json"}, work.path());
+    EXPECT_TRUE(exitedWith(console.waitExit(EXIT_MS), 1));
+    EXPECT_NE(console.output().find("\nFehler beim Schreiben in Log-Datei\n"), std::string::npos)
+        << console.output();
+    const std::string sLog = work.read("log.json");
+    ASSERT_FALSE(sLog.empty());
+    EXPECT_EQ(sLog.back(), '\n');
+    const JsonQuery numbers = queryJson(".n", sLog);
+    EXPECT_EQ(numbers.iStatus, 0) << sLog;
+    EXPECT_EQ(numbers.sOut.substr(0, 4), "1\n2\n") << sLog;
 }
 
 TEST_F(LoggingE2e, LogFolderRemovedDuringTheRunIsAnError)

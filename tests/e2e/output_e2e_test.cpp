@@ -85,20 +85,56 @@ TEST_F(OutputE2e, JsonLinesReadByAParser)
     EXPECT_EQ(console->output(), "");
 }
 
+// Without --quiet too, standard output holds JSON alone, as a reader such
+// as jq needs it (tallyvolt --json | jq .): the banner, the help of an
+// unknown letter, the search and the announcement go to the error stream,
+// here the console.
+TEST_F(OutputE2e, JsonKeepsStandardOutputToTheLines)
+{
+    if (!jsonQueryAvailable())
+        GTEST_SKIP() << "jq is not installed";
+    startMeters({"--rate", "10", "--meter", "3=1.234,V,DC"});
+    auto console = runToFile({"--json", "-x", "-i", "0"}, "out.json");
+    const std::string sPrompt = "Dr\x81" "cken Sie eine beliebige Taste . . .";
+    ASSERT_TRUE(console->waitFor(sPrompt, START_MS)) << console->output();
+    // The search waits for the key; and a key typed before the prompt has
+    // turned the echo off would stand on the console.
+    EXPECT_FALSE(console->waitFor(SEARCH, 300));
+    console->type(" ");
+    endAfterLines(*console, "out.json", 3);
+    const std::string sText = work.read("out.json");
+    ASSERT_NO_FATAL_FAILURE(expectJsonMeterLines(sText, linesOf(sText).size(),
+                                                 "[\"COM3\",1.234,\"V\",\"DC\",[],null]"));
+    const std::string out = withoutSpinner(console->output());
+    EXPECT_EQ(out, expectBanner(out) + "Unbekannte Option -x.\n" +
+                       withoutSection(work.read("tallyvolthelp.txt"), "WINDOWS") + sPrompt + "\n" +
+                       SEARCH + BACK_TO_START + "DT-9062 gefunden an COM3, \n" + ANNOUNCEMENT +
+                       STARS);
+}
+
 // Standard output holds the header and the data lines, nothing else; the
-// console (the error stream) gets nothing at all.
+// console (the error stream) gets nothing but the help of an unknown
+// letter.
 TEST_F(OutputE2e, QuietLeavesStandardOutputToTheData)
 {
     startMeters({"--rate", "10", "--meter", "3=1.234,V,DC"});
-    auto console = runToFile({"--quiet", "-i", "0", "-h", "Nr.{\t#p [#u]}", "-l", "#n{\t#v}"},
-                             "werte.txt");
+    auto console = runToFile(
+        {"--quiet", "-i", "0", "-x", "-h", "Nr.{\t#p [#u]}", "-l", "#n{\t#v}"}, "werte.txt");
+    const std::string sPrompt = "Dr\x81" "cken Sie eine beliebige Taste . . .";
+    ASSERT_TRUE(console->waitFor(sPrompt, START_MS)) << console->output();
+    // The search waits for the key; and a key typed before the prompt has
+    // turned the echo off would stand on the console.
+    EXPECT_FALSE(console->waitFor(SEARCH, 300));
+    console->type(" ");
     endAfterLines(*console, "werte.txt", 4);
     const std::vector<std::string> lines = linesOf(work.read("werte.txt"));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Nr.\tCOM3 [V]");
     for (size_t i = 1; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], std::to_string(i) + "\t1.234");
-    EXPECT_EQ(console->output(), "");
+    EXPECT_EQ(console->output(), "Unbekannte Option -x.\n" +
+                                     withoutSection(work.read("tallyvolthelp.txt"), "WINDOWS") +
+                                     sPrompt + "\n");
 }
 
 // The log in UTF-8 when asked, code page 850 otherwise; the console keeps

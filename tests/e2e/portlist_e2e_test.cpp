@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "comport.h"
 #include "e2efixture.h"
 
@@ -52,17 +54,21 @@ TEST_F(PortListE2e, NamedPortsOnlyAndAMissingOne)
 {
     startMeters({"--meter", "3=1.234,V,DC"});
     const std::string sMeter = ports.deviceOf(3);
-    auto console = run({"COM8", "-c", "--list", sMeter}, "C.UTF-8");
+    // COM4294967299 is no port, not COM3 modulo 2^32.
+    const std::string sBeyond = "COM4294967299";
+    auto console = run({"COM8", sBeyond, "-c", "--list", sMeter}, "C.UTF-8");
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
     // The device path names the port and its column; "Gerät" is one
     // column of five, though on a UTF-8 terminal it takes six bytes.
     auto pad = [&](const std::string& s, size_t nWidth) {
         return s + std::string(nWidth - s.size() + 2, ' ');
     };
+    const size_t nPort = std::max(sMeter.size(), sBeyond.size());
     const size_t n = sMeter.size();
-    EXPECT_EQ(console->output(), pad("Port", n) + "Ger\xC3\xA4t" + std::string(n - 5 + 2, ' ') +
-                                     "Zustand\n" + pad("COM8", n) + pad("", n) +
-                                     "existiert nicht.\n" + pad(sMeter, n) + pad(sMeter, n) +
+    EXPECT_EQ(console->output(), pad("Port", nPort) + "Ger\xC3\xA4t" + std::string(n - 5 + 2, ' ') +
+                                     "Zustand\n" + pad("COM8", nPort) + pad("", n) +
+                                     "existiert nicht.\n" + pad(sBeyond, nPort) + pad("", n) +
+                                     "existiert nicht.\n" + pad(sMeter, nPort) + pad(sMeter, n) +
                                      "frei, DT-9062 sendet\n");
 }
 

@@ -123,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadPortCase{"Twice", {"COM3", "COM3"},
                     SEARCH + BACK_TO_START +
                         "\nCOM3 existiert nicht.\nCOM3 wurde schon genannt.\n"},
-        // An option argument that starts like a port word is one.
-        BadPortCase{"InOptionArgument", {"-f", "COMlog.txt", "COM3"},
-                    "\nCOMlog.txt existiert nicht.\n"}),
+        // A number beyond the ports names none, not the port its digits
+        // give modulo 2^32 (COM3 here).
+        BadPortCase{"BeyondThePorts", {"-f", "COMlog.txt", "COM4294967299"},
+                    "\nCOM4294967299 existiert nicht.\n"}),
     [](const testing::TestParamInfo<BadPortCase>& info) { return info.param.sName; });
 
 // A device path and the COM word of the same port are the port named twice.
@@ -172,7 +173,7 @@ TEST_P(TooLongTemplate, IsAnErrorNamingTheLimit)
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, TooLongTemplate,
-    testing::Values(TooLongCase{"FileName", {"-f", std::string(160, 'f'), "COM3"}, "-f", "159"},
+    testing::Values(TooLongCase{"FileName", {"-f", std::string(32768, 'f'), "COM3"}, "-f", "32767"},
                     TooLongCase{"Header", {"-h", std::string(180, 'h'), "COM3"}, "-h", "179"},
                     TooLongCase{"Line", {"COM3", "-l", std::string(80, 'l')}, "-l", "79"}),
     [](const testing::TestParamInfo<TooLongCase>& info) { return info.param.sName; });
@@ -180,14 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupE2e, TooLongFileNameExpansionIsAnError)
 {
     startMeters(METER_3);
-    // 158 characters that expand to 160 once #p is COM3.
-    auto console = run({"COM3", "-f", std::string(156, 'f') + "#p"});
+    // 32766 characters that expand to 32768 once #p is COM3.
+    auto console = run({"COM3", "-f", std::string(32764, 'f') + "#p"});
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
     const std::string out = withoutSpinner(console->output());
     const std::string sError = after(out, SEARCH + BACK_TO_START);
     ASSERT_FALSE(sError.empty()) << out;
     EXPECT_EQ(sError.front(), '\n');
-    EXPECT_NE(sError.find("159"), std::string::npos) << sError;
+    EXPECT_NE(sError.find("32767"), std::string::npos) << sError;
     EXPECT_EQ(sError.find(STARS_LINE), std::string::npos) << "no run: " << sError;
     EXPECT_EQ(work.fileCount(), 1u) << "only the help file";
 }
@@ -208,11 +209,11 @@ TEST_F(StartupE2e, UnknownOptionShowsHelpAndRunGoesOn)
     const std::string out = console->output();
     const std::string sBanner = expectBanner(out);
     ASSERT_EQ(out.compare(0, sBanner.size(), sBanner), 0);
-    // The parser's own diagnostic, in its own words, on a line of its own.
+    // The diagnostic, on a line of its own.
+    const std::string sDiagnostic = "Unbekannte Option -x.\n";
     const size_t iDiagnostic = sBanner.size();
-    const size_t iHelp = out.find('\n', iDiagnostic) + 1;
-    EXPECT_EQ(out.compare(iDiagnostic, 11, "tallyvolt: "), 0) << out;
-    EXPECT_NE(out.substr(iDiagnostic, iHelp - iDiagnostic).find('x'), std::string::npos);
+    const size_t iHelp = iDiagnostic + sDiagnostic.size();
+    EXPECT_EQ(out.compare(iDiagnostic, sDiagnostic.size(), sDiagnostic), 0) << out;
     const std::string sHelp = withoutSection(work.read("tallyvolthelp.txt"), "WINDOWS");
     ASSERT_FALSE(sHelp.empty());
     EXPECT_EQ(out.substr(iHelp, sHelp.size() + sPrompt.size() + 1 + SEARCH.size()),

@@ -276,6 +276,26 @@ TEST_F(WineE2e, StalledConsoleHoldsUpNeitherTheLogNorTheRun)
     EXPECT_EQ(screen(*console).find("Timeout"), std::string::npos);
 }
 
+// A UT61E beside a DT9062: each port is set to its own meter's line (7O1
+// in the DCB for the UT61E), and each meter is named by its kind.
+TEST_F(WineE2e, MetersOfTwoKindsAreLoggedTogether)
+{
+    startMeters({"--rate", "10", "--meter", "5=ut61e:1.2345,V,DC,Auto", "--meter",
+                 "7=-0.5,mV,AC,hold"});
+    auto console = run({"-i", "0", "COM5", "COM7", "-f", "log.txt", "-h", "-", "-l",
+                        "{#m #v #u #c;}"});
+    ASSERT_TRUE(waitForScreen(*console, RUN_STARS + "UT61E", START_MS)) << screen(*console);
+    const double msEnd = monotonicMs() + START_MS;
+    while (crlfLines(work.read("log.txt")).size() < 3 && monotonicMs() < msEnd)
+        usleep(100000);
+    console->type("k");
+    EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
+    const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
+    ASSERT_GE(logged.size(), 3u);
+    for (const std::string& sLine : logged)
+        EXPECT_EQ(sLine, "UT61E 1.2345 V DC;DT-9062 -0.5 mV AC;");
+}
+
 // The help as the terminal shows it: the program's own, its Linux section
 // left out, in UTF-8, without the blanks at the ends of its lines.
 std::vector<std::string> shownHelp()
@@ -389,7 +409,8 @@ TEST_F(WineE2e, JsonLines)
     }
 }
 
-// Ended by its time as by a key: status 0, the log complete.
+// Ended by its time as by a key: status 0, the log complete, and no key
+// awaited in the console it is alone in.
 TEST_F(WineE2e, DurationEndsTheRun)
 {
     startMeters(METER_5);
@@ -398,6 +419,7 @@ TEST_F(WineE2e, DurationEndsTheRun)
                         "COM5"});
     EXPECT_TRUE(exitedWith(console->waitExit(20000), 0)) << screen(*console);
     EXPECT_GT(monotonicMs() - msStart, 3000.0);
+    EXPECT_EQ(screen(*console).find("beliebige Taste"), std::string::npos) << screen(*console);
     const std::vector<std::string> logged = crlfLines(work.read("log.txt"));
     ASSERT_GE(logged.size(), 10u);
     EXPECT_EQ(logged, numbered(1, static_cast<int>(logged.size()), ""));
@@ -542,6 +564,28 @@ TEST_F(WineE2e, RedirectedOutputGetsNoSpinnerAndNoBackspaces)
     EXPECT_EQ(sOut.find('\b'), std::string::npos);
     EXPECT_NE(sOut.find("*\r\nSuche DT-9062\r\n1\r\n2\r\n"), std::string::npos) << sOut;
     EXPECT_EQ(screen(*console).compare(0, 15, "Messung l\xc3\xa4uft,"), 0) << screen(*console);
+}
+
+// A log left for Excel in a deep folder: UTF-8 behind a byte-order mark,
+// CR LF at the end of every row, the header's inner one too, and a path
+// past the 260 characters of old.
+TEST_F(WineE2e, LogForExcelInADeepFolder)
+{
+    startMeters(METER_5);
+    const std::string A = std::string(100, 'a'), B = std::string(100, 'b'), C(100, 'c');
+    const std::string sFolder = A + "/" + B + "/" + C;
+    std::filesystem::create_directories(work.file(sFolder));
+    ASSERT_GT(work.file(sFolder).size() + 10, 260u);
+    auto console = run({"COM5", "--count", "2", "-i", "0", "--utf8bom", "-f",
+                        A + "/" + B + "/" + C + "/werte.csv",
+                        "-h", "Kopf in \xc2\xb0" "C\\nNr.", "-l", "#n"},
+                       "out.txt");
+    EXPECT_TRUE(exitedWith(console->waitExit(START_MS + EXIT_MS), 0)) << screen(*console);
+    EXPECT_EQ(work.read(sFolder + "/werte.csv"),
+              "\xEF\xBB\xBF" "Kopf in \xC2\xB0" "C\r\nNr.\r\n1\r\n2\r\n");
+    // Standard output in a file: the program's code page, the same line ends.
+    const std::string sOut = work.read("out.txt");
+    EXPECT_NE(sOut.find("\r\nKopf in \xF8" "C\r\nNr.\r\n1\r\n2\r\n"), std::string::npos) << sOut;
 }
 
 // A spreadsheet holds the CSV file it shows and shares it with nobody: the

@@ -255,7 +255,7 @@ TEST_F(Installed, HelpFileAndManualPageNameTheSameThings)
     const char* const words[] = {
         // options
         "-c", "-s", "-f", "-h", "-l", "-i", "--help", "--version", "--",
-        "--duration", "15m", "8h", "--count", "--wait", "--json", "--quiet", "--utf8", "--list",
+        "--duration", "15m", "8h", "--count", "--wait", "--json", "--quiet", "--utf8", "--utf8bom", "--list",
         // tags and escapes
         "#n", "#v", "#u", "#c", "#i", "#p", "#e", "#t", "#d", "\\n", "\\t",
         // formats
@@ -268,7 +268,7 @@ TEST_F(Installed, HelpFileAndManualPageNameTheSameThings)
         "COM1", "COM254", "/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM31", "COM33",
         "/dev/serial/by-id", "TALLYVOLT_PORTS", "dialout", "sudo usermod -aG dialout $USER",
         // limits and statuses
-        "159", "179", "79", "Zugriff verweigert",
+        "32767", "179", "79", "Zugriff verweigert",
         // the lines the meter's cable is powered from
         "DTR", "RTS",
     };
