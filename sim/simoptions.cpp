@@ -338,6 +338,7 @@ const char* simUsage()
            "SIGTERM, SIGINT, SIGHUP end it (removing the links); SIGUSR1 silences the\n"
            "meters or lets them speak again.\n"
            "Like a real port, which receives nothing while no program holds it open, a\n"
-           "pseudo-terminal keeps no old frames until a program opens it exclusively\n"
-           "(TIOCEXCL, as tallyvolt does); a buffer left to fill up is emptied.\n";
+           "pseudo-terminal keeps no more than the last few frames unread until a\n"
+           "program opens it exclusively (TIOCEXCL, as tallyvolt does); a buffer left\n"
+           "to fill up is emptied.\n";
 }

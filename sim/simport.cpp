@@ -55,6 +55,7 @@ SimPort::SimPort(SimPort&& other) noexcept
     : meter(std::move(other.meter)), handover(std::move(other.handover)),
       sDevice(std::move(other.sDevice)), sLink(std::move(other.sLink)), iOut(other.iOut),
       iSlave(other.iSlave), bytes(std::move(other.bytes)), frames(std::move(other.frames)),
+      nWritten(other.nWritten), startsWritten(std::move(other.startsWritten)),
       tLineFree(other.tLineFree), tNextFrame(other.tNextFrame), iFrame(other.iFrame)
 {
     other.sLink.clear();
@@ -230,11 +231,18 @@ void SimPort::dropUnheldInput()
     // A real port that no program holds open receives nothing, while a
     // pseudo-terminal keeps it all for whoever opens it next: minutes of old
     // frames. A program that opens a port as the logger does marks it
-    // exclusive; as long as no one has, what waits unread is thrown away.
-    // A reader that does not mark it loses nothing it was waiting for: it
-    // took each byte as it came.
+    // exclusive; as long as no one has, what has waited unread since a few
+    // frames began is thrown away. A reader that does not mark it (Wine
+    // opens a port so) loses nothing that it takes within those frames,
+    // however it waits: for each byte, the rest of a frame, or a frame more.
+    startsWritten.push_back(nWritten);
+    if (startsWritten.size() > UNHELD_FRAMES)
+        startsWritten.pop_front();
     int iExclusive = 0;
-    if (iSlave >= 0 && ioctl(iSlave, TIOCGEXCL, &iExclusive) == 0 && iExclusive == 0)
+    int nQueued = 0;
+    if (iSlave >= 0 && ioctl(iSlave, TIOCGEXCL, &iExclusive) == 0 && iExclusive == 0 &&
+        ioctl(iSlave, FIONREAD, &nQueued) == 0 &&
+        static_cast<unsigned long>(nQueued) > nWritten - startsWritten.front())
         tcflush(iSlave, TCIFLUSH);
 }
 
@@ -242,6 +250,7 @@ bool SimPort::write(const unsigned char* pBytes, std::size_t n)
 {
     // The signals are blocked outside the wait, so no write is interrupted.
     ssize_t iWritten = ::write(iOut, pBytes, n);
+    nWritten += iWritten > 0 ? static_cast<unsigned long>(iWritten) : 0;
     if (iWritten == static_cast<ssize_t>(n))
         return true;
     if (iWritten < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
@@ -252,6 +261,7 @@ bool SimPort::write(const unsigned char* pBytes, std::size_t n)
     // would, so a reader that comes later starts with current frames.
     std::size_t iDone = iWritten > 0 ? static_cast<std::size_t>(iWritten) : 0;
     tcflush(iSlave, TCIFLUSH);
-    return ::write(iOut, pBytes + iDone, n - iDone) >= 0 || errno == EAGAIN ||
-           errno == EWOULDBLOCK;
+    const ssize_t iRest = ::write(iOut, pBytes + iDone, n - iDone);
+    nWritten += iRest > 0 ? static_cast<unsigned long>(iRest) : 0;
+    return iRest >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
 }

@@ -67,6 +67,11 @@ private:
     int iSlave = -1;  // kept open so no byte is lost before a reader comes
     std::deque<unsigned char> bytes;  // carried, not yet written
     std::deque<FrameOnLine> frames;
+    // Bytes written in all, and by the starts of the last frames: what a
+    // terminal nobody holds keeps for a reader to come.
+    static constexpr std::size_t UNHELD_FRAMES = 4;
+    unsigned long nWritten = 0;
+    std::deque<unsigned long> startsWritten;
     double tLineFree = 0;  // when the line could carry its next byte
     double tNextFrame = 0;
     long iFrame = 0;

@@ -8,7 +8,8 @@
 // --chunk, --burst or --jitter hand them on as adapters and servers do. A real
 // port receives nothing while no program holds it open; so until a program
 // opens the pseudo-terminal exclusively (TIOCEXCL, as tallyvolt does), the
-// bytes nobody read are thrown away at each frame start. Should a holder
+// bytes left unread for more than a few frames are thrown away at a frame's
+// start. Should a holder
 // stop reading until the buffer is full, what waits unread is thrown away
 // as well, as a UART overrun would; the simulator never blocks.
 
