@@ -19,11 +19,13 @@
 // One thread reads every port, as ReadPlan schedules it. The ports it waits
 // on are kept in epoll sets, so that a wait costs what is ready, not what
 // is watched: those whose bytes are to wake it at once in one set, those to
-// be looked at on the grid in another, which is only looked into, at the
-// steps of the grid. Which set a port is in is told to the sets only when
+// be looked at on the grid in another, which is looked into at the steps
+// of the grid. While the reader is not busy the second set is itself
+// watched by the first, so that one change, not one for each of its ports,
+// lets them wake it. Which set a port is in is told to the sets only when
 // it changes: a port read at its moment is in neither, since a terminal
 // wakes its waiter for every piece that comes, and a port whose frames come
-// whole costs a wait and a read a frame while the reader is not busy.
+// whole costs a read a frame, and a wait while the reader is not busy.
 
 namespace {
 
@@ -32,6 +34,7 @@ constexpr Micros REOPEN_US = 1000 * US_PER_MS;
 
 // What an event names besides a channel's number.
 constexpr std::uint64_t CANCEL_EVENT = ~std::uint64_t{0};
+constexpr std::uint64_t GATHER_EVENT = ~std::uint64_t{1};
 
 // Which set a port is armed in.
 enum class Armed : char { NONE, SEE_SET, GATHER_SET };
@@ -75,6 +78,7 @@ struct Channel {
     FrameCapture capture;
     int iFd = -1;                // as the epoll sets know it; -1: in none
     Armed armed = Armed::NONE;   // the set whose wait holds it
+    bool bOneShot = false;       // for its next bytes only
     Micros tLastReopen = 0;
     bool bGone = false;  // its line has gone: opened anew once a second
 };
@@ -90,6 +94,7 @@ struct PortReaders::Impl {
             if (ports[i].pPort && !ports[i].kinds.empty())
                 channels.emplace_back(ports[i].pPort, i, ports[i].kinds);
         control(iSeeSet, EPOLL_CTL_ADD, iCancel, EPOLLIN, CANCEL_EVENT);
+        control(iSeeSet, EPOLL_CTL_ADD, iGatherSet, EPOLLIN, GATHER_EVENT);
         for (std::size_t i = 0; i < channels.size(); ++i) {
             plan.add(FramePace(channels[i].capture.line().byteMicros(), channels[i].capture.frameSize()));
             attach(i);
@@ -111,12 +116,15 @@ struct PortReaders::Impl {
     void run();
     void serve(bool bGatherWoke);
     void read(std::size_t i, FramePace::Look look);
+    void seen(std::size_t i, Armed set, bool bWoke);
+    void readGathered(bool bWoke);
     void reopenGone();
     Micros nextReopen() const;
     void discardAll();
     void attach(std::size_t i);
     void detach(std::size_t i);
     void arm(std::size_t i);
+    void fired(std::size_t i, Armed set);
     void armAll();
     static void control(int iSet, int iOp, int iFd, std::uint32_t events, std::uint64_t data);
 
@@ -125,7 +133,7 @@ struct PortReaders::Impl {
     int iCancel;
     int iSeeSet;
     int iGatherSet;
-    bool bGatherAwake = true;  // as the sets were last armed
+    bool bGatherAwake = true;  // as the see set was last armed
     std::atomic<bool> bStop{false};
     // This wake-up's moment, on the reader's clock for its schedule and on
     // the loop's for the frames it reads (-1: not asked yet).
@@ -155,6 +163,7 @@ void PortReaders::Impl::attach(std::size_t i)
     Channel& channel = channels[i];
     channel.iFd = static_cast<int>(channel.pPort->systemHandle());
     channel.armed = Armed::NONE;
+    channel.bOneShot = false;
     if (channel.iFd < 0) {
         channel.bGone = true;
         plan.leaveOut(i);
@@ -175,35 +184,50 @@ void PortReaders::Impl::detach(std::size_t i)
     }
     channel.iFd = -1;
     channel.armed = Armed::NONE;
+    channel.bOneShot = false;
 }
 
-// The set the plan's wish puts the port in: the ports to gather wake the
-// reader at once while it is not busy. A hang-up is reported whatever a set
-// is told, so a port gone is seen even while it is read at its moments.
+// The set the plan's wish puts the port in. A hang-up is reported whatever
+// a set is told, so a port gone is seen even while it is read at its
+// moments.
 void PortReaders::Impl::arm(std::size_t i)
 {
     Channel& channel = channels[i];
     const ReadPlan::Watch wish = plan.watch(i);
-    const Armed armed = wish == ReadPlan::SEE ? Armed::SEE_SET
-                        : wish != ReadPlan::GATHER ? Armed::NONE
-                        : bGatherAwake ? Armed::SEE_SET
-                                       : Armed::GATHER_SET;
-    if (channel.iFd < 0 || armed == channel.armed)
+    const Armed armed = wish == ReadPlan::SEE      ? Armed::SEE_SET
+                        : wish == ReadPlan::GATHER ? Armed::GATHER_SET
+                                                   : Armed::NONE;
+    // Only a port whose frames come whole stays waited on: the others are
+    // waited on for a frame's end, and then read at their moments again,
+    // which a wait for one event spares a change of the set.
+    const bool bOneShot = armed != Armed::NONE && !plan.comesWhole(i);
+    if (channel.iFd < 0 || (armed == channel.armed && bOneShot == channel.bOneShot))
         return;
-    if (channel.armed != Armed::NONE)
+    if (channel.armed != Armed::NONE && channel.armed != armed)
         control(channel.armed == Armed::SEE_SET ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd, 0, i);
     if (armed != Armed::NONE)
-        control(armed == Armed::SEE_SET ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd, EPOLLIN, i);
+        control(armed == Armed::SEE_SET ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd,
+                EPOLLIN | (bOneShot ? std::uint32_t{EPOLLONESHOT} : 0u), i);
     channel.armed = armed;
+    channel.bOneShot = bOneShot;
 }
 
+// An event of a port waited on for one event ends that wait.
+void PortReaders::Impl::fired(std::size_t i, Armed set)
+{
+    Channel& channel = channels[i];
+    if (channel.bOneShot && channel.armed == set) {
+        channel.armed = Armed::NONE;
+        channel.bOneShot = false;
+    }
+}
+
+// The ports to gather wake the reader at once while it is not busy.
 void PortReaders::Impl::armAll()
 {
     if (plan.gatherAwake() != bGatherAwake) {
         bGatherAwake = plan.gatherAwake();
-        for (std::size_t i = 0; i < channels.size(); ++i)
-            if (plan.watch(i) == ReadPlan::GATHER)
-                touched.push_back(i);
+        control(iSeeSet, EPOLL_CTL_MOD, iGatherSet, bGatherAwake ? std::uint32_t{EPOLLIN} : 0u, GATHER_EVENT);
     }
     for (std::size_t i : touched)
         arm(i);
@@ -238,11 +262,10 @@ void PortReaders::Impl::run()
             bool bGatherWoke = false;
             for (int e = 0; e < n; ++e) {
                 const std::uint64_t data = events[e].data.u64;
-                if (data == CANCEL_EVENT)
-                    continue;
-                const std::size_t i = static_cast<std::size_t>(data);
-                bGatherWoke = bGatherWoke || plan.watch(i) == ReadPlan::GATHER;
-                read(i, plan.lookOf(i, true));
+                if (data == GATHER_EVENT)
+                    bGatherWoke = true;
+                else if (data != CANCEL_EVENT)
+                    seen(static_cast<std::size_t>(data), Armed::SEE_SET, true);
             }
             serve(bGatherWoke);
         }
@@ -256,20 +279,27 @@ void PortReaders::Impl::run()
 // has come; and lines gone, tried anew.
 void PortReaders::Impl::serve(bool bGatherWoke)
 {
-    if (bGatherWoke) {
-        plan.gathered(tNow, true, true);
-    } else if (plan.lookDue(tNow)) {
-        const int n = waitOn(iGatherSet, events.data(), static_cast<int>(events.size()), 0);
-        for (int e = 0; e < n; ++e) {
-            const std::size_t i = static_cast<std::size_t>(events[e].data.u64);
-            read(i, plan.lookOf(i, false));
-        }
-        plan.gathered(tNow, false, n > 0);
-    }
+    if (bGatherWoke || plan.lookDue(tNow))
+        readGathered(bGatherWoke);
     plan.due(tNow, due);
     for (std::size_t i : due)
         read(i, FramePace::AT_MOMENT);
     reopenGone();
+}
+
+// The ports to gather that have bytes: woken by them, or on the grid.
+void PortReaders::Impl::readGathered(bool bWoke)
+{
+    const int n = waitOn(iGatherSet, events.data(), static_cast<int>(events.size()), 0);
+    for (int e = 0; e < n; ++e)
+        seen(static_cast<std::size_t>(events[e].data.u64), Armed::GATHER_SET, bWoke);
+    plan.gathered(tNow, bWoke, bWoke || n > 0);
+}
+
+void PortReaders::Impl::seen(std::size_t i, Armed set, bool bWoke)
+{
+    fired(i, set);
+    read(i, plan.lookOf(i, bWoke));
 }
 
 void PortReaders::Impl::read(std::size_t i, FramePace::Look look)

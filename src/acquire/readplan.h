@@ -51,6 +51,9 @@ public:
     // Its port has gone: not read until restarted.
     void leaveOut(std::size_t i) { channels[i].watch = OFF; }
     Watch watch(std::size_t i) const { return channels[i].watch; }
+    // Whether its frames come whole, so that it is waited on as long as
+    // they do.
+    bool comesWhole(std::size_t i) const { return channels[i].pace.comesWhole(); }
     // How it comes about that channel i is read now: a read at its moment,
     // bytes that woke the reader, or bytes a look found.
     FramePace::Look lookOf(std::size_t i, bool bWoke) const;
