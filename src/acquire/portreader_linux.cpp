@@ -125,6 +125,7 @@ struct PortReaders::Impl {
     void detach(std::size_t i);
     void arm(std::size_t i);
     void fired(std::size_t i, Armed set);
+    void setArmed(Channel& channel, Armed armed, bool bOneShot);
     void armAll();
     static void control(int iSet, int iOp, int iFd, std::uint32_t events, std::uint64_t data);
 
@@ -134,6 +135,7 @@ struct PortReaders::Impl {
     int iSeeSet;
     int iGatherSet;
     bool bGatherAwake = true;  // as the see set was last armed
+    std::size_t nGatherArmed = 0;  // ports armed in the set to gather
     std::atomic<bool> bStop{false};
     // This wake-up's moment, on the reader's clock for its schedule and on
     // the loop's for the frames it reads (-1: not asked yet).
@@ -162,8 +164,7 @@ void PortReaders::Impl::attach(std::size_t i)
 {
     Channel& channel = channels[i];
     channel.iFd = static_cast<int>(channel.pPort->systemHandle());
-    channel.armed = Armed::NONE;
-    channel.bOneShot = false;
+    setArmed(channel, Armed::NONE, false);
     if (channel.iFd < 0) {
         channel.bGone = true;
         plan.leaveOut(i);
@@ -183,8 +184,7 @@ void PortReaders::Impl::detach(std::size_t i)
         control(iGatherSet, EPOLL_CTL_DEL, channel.iFd, 0, i);
     }
     channel.iFd = -1;
-    channel.armed = Armed::NONE;
-    channel.bOneShot = false;
+    setArmed(channel, Armed::NONE, false);
 }
 
 // The set the plan's wish puts the port in. A hang-up is reported whatever
@@ -208,6 +208,13 @@ void PortReaders::Impl::arm(std::size_t i)
     if (armed != Armed::NONE)
         control(armed == Armed::SEE_SET ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd,
                 EPOLLIN | (bOneShot ? std::uint32_t{EPOLLONESHOT} : 0u), i);
+    setArmed(channel, armed, bOneShot);
+}
+
+void PortReaders::Impl::setArmed(Channel& channel, Armed armed, bool bOneShot)
+{
+    nGatherArmed += armed == Armed::GATHER_SET;
+    nGatherArmed -= channel.armed == Armed::GATHER_SET;
     channel.armed = armed;
     channel.bOneShot = bOneShot;
 }
@@ -216,10 +223,8 @@ void PortReaders::Impl::arm(std::size_t i)
 void PortReaders::Impl::fired(std::size_t i, Armed set)
 {
     Channel& channel = channels[i];
-    if (channel.bOneShot && channel.armed == set) {
-        channel.armed = Armed::NONE;
-        channel.bOneShot = false;
-    }
+    if (channel.bOneShot && channel.armed == set)
+        setArmed(channel, Armed::NONE, false);
 }
 
 // The ports to gather wake the reader at once while it is not busy.
@@ -287,9 +292,20 @@ void PortReaders::Impl::serve(bool bGatherWoke)
     reopenGone();
 }
 
-// The ports to gather that have bytes: woken by them, or on the grid.
+// The ports to gather that have bytes: woken by them, or on the grid. A
+// single port that woke the reader needs no asking which: it is read at
+// once, its wait left as it is.
 void PortReaders::Impl::readGathered(bool bWoke)
 {
+    if (bWoke && nGatherArmed == 1) {
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if (channels[i].armed == Armed::GATHER_SET) {
+                read(i, plan.lookOf(i, true));
+                break;
+            }
+        plan.gathered(tNow, true, true);
+        return;
+    }
     const int n = waitOn(iGatherSet, events.data(), static_cast<int>(events.size()), 0);
     for (int e = 0; e < n; ++e)
         seen(static_cast<std::size_t>(events[e].data.u64), Armed::GATHER_SET, bWoke);
