@@ -24,9 +24,11 @@ struct PortToRead {
 // in again under the same name is read again.
 //
 // How the ports are waited on is the system's. On Linux one thread serves
-// all of them: it waits on a port only until it knows the meter's pace,
-// then reads it when its next frame must be whole (FramePace), since a
-// terminal would wake it for every byte. On Windows each port has a
+// all of them (ReadPlan): a port whose bytes come one by one or in pieces
+// it waits on only until it knows the meter's pace, then reads it when its
+// next frame must be whole (FramePace), since a terminal would wake it for
+// every piece; a port whose frames come whole it waits on, gathering the
+// wake-ups of many such ports on a grid. On Windows each port has a
 // thread of its own with an overlapped read of the rest of a frame, which
 // the driver completes once, and which can be ended from outside.
 class PortReaders {
