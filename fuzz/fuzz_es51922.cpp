@@ -38,21 +38,26 @@ bool ended(const char (&text)[N])
 
 void checkReading(const Reading& reading)
 {
-    check(ended(reading.sUnit) && ended(reading.sCurrent) && ended(reading.sInfo));
+    check(ended(reading.sUnit) && ended(reading.sCurrent) && ended(reading.sInfo) &&
+          ended(reading.sDisplay));
     const std::size_t iInfo = std::strlen(reading.sInfo);
     check(std::strstr(reading.sInfo, "  ") == nullptr);
     check(iInfo == 0 || (reading.sInfo[0] != ' ' && reading.sInfo[iInfo - 1] != ' '));
     switch (reading.shown) {
     case Reading::NUMBER: check(std::isfinite(reading.dValue)); break;
     case Reading::OVERLOAD: check(std::isinf(reading.dValue)); break;
-    case Reading::UNDER_RANGE: check(reading.dValue == 0.0); break;
+    case Reading::TEXT:
+        check(std::isnan(reading.dValue) && std::strcmp(reading.sDisplay, "UL") == 0);
+        break;
     default: check(false);
     }
 }
 
 bool same(const Reading& a, const Reading& b)
 {
-    return a.shown == b.shown && a.dValue == b.dValue && std::strcmp(a.sUnit, b.sUnit) == 0 &&
+    const bool bSameValue = a.dValue == b.dValue || (std::isnan(a.dValue) && std::isnan(b.dValue));
+    return a.shown == b.shown && bSameValue && std::strcmp(a.sDisplay, b.sDisplay) == 0 &&
+           std::strcmp(a.sUnit, b.sUnit) == 0 &&
            std::strcmp(a.sCurrent, b.sCurrent) == 0 && std::strcmp(a.sInfo, b.sInfo) == 0;
 }
 

@@ -4,7 +4,7 @@
 #include <chrono>
 
 FrameBoard::FrameBoard(std::size_t nChannels, std::function<void()> wake)
-    : waiting(nChannels), lost(nChannels), wake(std::move(wake))
+    : waiting(nChannels), lost(nChannels), tallied(nChannels), wake(std::move(wake))
 {
     wishes.channels.assign(nChannels, WakeWishes::ON_FRAME);
 }
@@ -21,6 +21,7 @@ void FrameBoard::post(const std::vector<Arrival>& arrivals)
         std::lock_guard<std::mutex> lock(mutex);
         for (const Arrival& arrival : arrivals) {
             std::deque<Arrival>& queue = waiting[arrival.iChannel];
+            tallied[arrival.iChannel].add(arrival.reading, arrival.nSpoilt);
             const bool bFirst = queue.empty();
             if (!wishes.bEveryFrame) {
                 while (!queue.empty() && sameLine(queue.back().tArrival, arrival.tArrival))
@@ -155,4 +156,10 @@ std::vector<Arrival> FrameBoard::take()
     std::stable_sort(arrivals.begin(), arrivals.end(),
                      [](const Arrival& a, const Arrival& b) { return a.tArrival < b.tArrival; });
     return arrivals;
+}
+
+std::vector<ReadingTally> FrameBoard::tallies()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return tallied;
 }

@@ -11,6 +11,7 @@
 #include "clocks.h"
 #include "protocol.h"
 #include "reading.h"
+#include "readingtally.h"
 
 // One whole frame as a port's reader found it, decoded, with the kind of
 // meter that sent it and when its last byte came in, on the steady clock.
@@ -19,6 +20,8 @@ struct Arrival {
     Millis tArrival;
     Reading reading;
     MeterKind kind;
+    // Frames spoilt on its port since the reading began, up to this one.
+    long nSpoilt = 0;
 };
 
 // What the loop asks of the readers while it waits: whether every frame is
@@ -83,6 +86,9 @@ public:
     // Waits, at most iTimeoutMs, until a reader passes by or a stop is
     // noted: after that a stop the readers have seen is known.
     void awaitReaders(int iTimeoutMs);
+    // Every frame posted so far on each channel, also those a newer one
+    // replaced before the loop took them.
+    std::vector<ReadingTally> tallies();
 
 private:
     // Whether an arrival, just queued, is one the loop wants to wake for;
@@ -102,6 +108,7 @@ private:
     bool bAnyLost = false;
     bool bStopped = false;
     unsigned long long iPasses = 0;
+    std::vector<ReadingTally> tallied;
     WakeWishes wishes;
     std::function<void()> wake;
 };

@@ -340,7 +340,7 @@ void PortReaders::Impl::read(std::size_t i, FramePace::Look look)
         if (tArrival < 0)
             tArrival = steady();
         arrivals.push_back(Arrival{channel.iChannel, tArrival, channel.capture.reading(),
-                                   channel.capture.kind()});
+                                   channel.capture.kind(), channel.capture.spoilt()});
         ++iCompleted;
     }
     plan.afterRead(i, tNow, look, n, iCompleted, channel.capture.collected());

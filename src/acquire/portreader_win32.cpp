@@ -60,7 +60,8 @@ private:
             }
             for (int i = 0; i < n; ++i)
                 if (capture.push(bytes[i]))
-                    board.post(Arrival{iChannel, tNow, capture.reading(), capture.kind()});
+                    board.post(Arrival{iChannel, tNow, capture.reading(), capture.kind(),
+                                       capture.spoilt()});
         }
     }
 

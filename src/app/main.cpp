@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,17 @@ bool logMeasurements(RunSettings& settings, const std::vector<std::string>& port
     MeterList& meterList = meters.list();
     LogFile logfile;
     bool bReported = false;
+    std::unique_ptr<MeasureLoop> pLoop;
     try {
         findMeters(settings, portWords, meters);
         checkTemplates(settings, meterList);
         openLogfile(settings, meterList, logfile);
-        MeasureLoop loop(settings, meterList, logfile);
+        pLoop = std::make_unique<MeasureLoop>(settings, meterList, logfile);
         // A key typed during the search was not meant to end the run.
         consoleInputDiscard();
         announceRun(settings);
         writeHeader(settings, meterList, logfile);
-        loop.run();
+        pLoop->run();
     } catch (const AppTextError& error) {
         reportError(error.text());
         bReported = true;
@@ -45,6 +47,10 @@ bool logMeasurements(RunSettings& settings, const std::vector<std::string>& port
         // Ctrl+C during the search: the signal's status ends the process.
     }
     endRun(settings, logfile);
+    // Last, after any error, so that a program reading the error stream
+    // finds it at the end.
+    if (pLoop && pLoop->ran())
+        writeSummary(settings, pLoop->summary());
     return !bReported;
 }
 

@@ -1,6 +1,7 @@
 #include "measureloop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -23,12 +24,17 @@ LoopHooks::LoopHooks()
 
 bool MeasureLoop::Shown::operator==(const Shown& other) const
 {
-    return dValue == other.dValue && sUnit == other.sUnit && sCurrent == other.sCurrent;
+    // NaN, the value of a display of letters, equals nothing: its text
+    // tells instead.
+    const bool bSameValue =
+        dValue == other.dValue || (std::isnan(dValue) && std::isnan(other.dValue));
+    return bSameValue && sDisplay == other.sDisplay && sUnit == other.sUnit &&
+           sCurrent == other.sCurrent;
 }
 
 MeasureLoop::Shown MeasureLoop::shownOf(const Meter& meter)
 {
-    return Shown{meter.value(), meter.unit(), meter.current()};
+    return Shown{meter.value(), meter.unit(), meter.current(), meter.reading().sDisplay};
 }
 
 MeasureLoop::MeasureLoop(const RunSettings& settings, MeterList& meterList,
@@ -45,10 +51,12 @@ MeasureLoop::MeasureLoop(const RunSettings& settings, MeterList& meterList,
         pMeter->setStarttime(tStart);
         channels.push_back(MeterChannel{pMeter, Shown(), tStart});
     }
+    tallied.resize(channels.size());
 }
 
 void MeasureLoop::run()
 {
+    bRan = true;
     // A file or a pipe gets every line on a row of its own, as it gets no
     // spinner.
     ConsoleWriter console(settings.bSingleLine && linesDrawnInPlace(), settings.bFileoutput,
@@ -58,7 +66,8 @@ void MeasureLoop::run()
         loop(writer);
         return;
     }
-    FrameBoard board(channels.size(), wakeInputWait);
+    pBoard = std::make_unique<FrameBoard>(channels.size(), wakeInputWait);
+    FrameBoard& board = *pBoard;
     std::vector<PortToRead> ports;
     for (const Meter* pMeter : meterList)
         ports.push_back(PortToRead{pMeter->comport(), {pMeter->kind()}});
@@ -202,8 +211,11 @@ void MeasureLoop::receive(const std::vector<Arrival>& arrivals, LineWriter& writ
         MeterChannel& channel = channels[arrival.iChannel];
         channel.tLastFrame = std::max(channel.tLastFrame, arrival.tArrival);
         tTimeout = std::max(tTimeout, arrival.tArrival + TIMEOUT_MS);
+        if (!pBoard)
+            tallied[arrival.iChannel].add(arrival.reading, arrival.nSpoilt);
         if (channel.bSilent) {
             channel.bSilent = false;
+            channel.tSilentTotal += arrival.tArrival - channel.tSilentSince;
             writer.say("COM" + std::to_string(channel.pMeter->getPort()) +
                        ": Messdaten kommen wieder.");
         }
@@ -373,10 +385,28 @@ void MeasureLoop::noteSilence(Millis tNow, LineWriter& writer)
         if (channel.bSilent || tNow - channel.tLastFrame < TIMEOUT_MS)
             continue;
         channel.bSilent = true;
+        channel.tSilentSince = channel.tLastFrame;
+        channel.pMeter->setSilent();
         writer.say("COM" + std::to_string(channel.pMeter->getPort()) + ": seit " +
                    std::to_string(TIMEOUT_MS / 1000) +
-                   " s keine Messdaten, der letzte Wert wird weiter ausgegeben.");
+                   " s keine Messdaten, seine Spalten bleiben leer.");
     }
+}
+
+RunSummary MeasureLoop::summary() const
+{
+    const Millis tNow = hooks.steady();
+    const std::vector<ReadingTally> tallies = pBoard ? pBoard->tallies() : tallied;
+    RunSummary summary{tNow - tStart, {}};
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const MeterChannel& channel = channels[i];
+        Millis tSilent = channel.tSilentTotal;
+        if (channel.bSilent)
+            tSilent += tNow - channel.tSilentSince;
+        summary.meters.push_back(MeterSummary{channel.pMeter->getPort(),
+                                              channel.pMeter->kindText(), tallies[i], tSilent});
+    }
+    return summary;
 }
 
 bool MeasureLoop::limitReached(Millis tNow) const

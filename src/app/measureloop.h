@@ -17,6 +17,7 @@
 #include "linewriter.h"
 #include "logfile.h"
 #include "runsettings.h"
+#include "runsummary.h"
 
 // What the loop asks of the world; tests replace them to run without
 // ports, keyboard or waiting.
@@ -71,9 +72,11 @@ struct LoopHooks {
 // for each line), and the lines follow once the output takes them again.
 // Frames beyond that are counted and said on the error stream.
 //
-// A meter that has sent nothing for 5 seconds keeps its place in the lines
-// with its last reading, as the columns of the log must stay; the error
-// stream says so, and says it again when the meter sends once more.
+// A meter that has sent nothing for 5 seconds keeps its place in the lines,
+// as the columns of the log must stay, but with its reading left out (the
+// Meter is marked silent) until it sends again: an old reading under a new
+// time would be made up. The error stream says so, and says it again when
+// the meter sends once more.
 class MeasureLoop {
 public:
     static constexpr Millis TIMEOUT_MS = 5000;
@@ -89,6 +92,11 @@ public:
                 LoopHooks hooks = LoopHooks());
 
     void run();
+    // What the run came to so far: for the end of the run, also after
+    // run() ended by an error.
+    RunSummary summary() const;
+    // run() was entered: a start-up that failed before it has no summary.
+    bool ran() const { return bRan; }
 
 private:
     // What a meter showed when it last made a line due: in change-only mode
@@ -97,6 +105,7 @@ private:
         double dValue = NO_VALUE;
         std::string sUnit;
         std::string sCurrent;
+        std::string sDisplay;  // the letters of a display without a number
         bool operator==(const Shown& other) const;
         bool operator!=(const Shown& other) const { return !(*this == other); }
     };
@@ -109,6 +118,8 @@ private:
         bool bFresh = false;   // a frame no line has shown yet
         bool bStale = true;    // its reading is from before the start or a stop
         bool bSilent = false;  // its silence has been reported
+        Millis tSilentSince = 0;  // its last frame before the silence
+        Millis tSilentTotal = 0;  // of the silences that have ended
         // With -i 0: frames after the fresh one that wait for lines of their
         // own, and how many of its frames came at once, now and the time
         // before (see unshownAllowed).
@@ -148,11 +159,17 @@ private:
     Millis tTimeout;
     Millis tNextLine;
     bool bGridStarted = false;
+    bool bRan = false;
     long nLinesWritten = 0;
     std::vector<MeterChannel> channels;
     // Frames received and not applied yet: held while a meter's reading is
     // stale, so that no line shows it.
     std::vector<Arrival> held;
+    // Between the ports' readers and the loop, while run() reads ports; it
+    // stays for the summary, as it counted every frame.
+    std::unique_ptr<FrameBoard> pBoard;
+    // Without ports (the hooks bring the frames) the loop counts them.
+    std::vector<ReadingTally> tallied;
 };
 
 #endif

@@ -289,3 +289,17 @@ void endRun(RunSettings& settings, LogFile& logfile)
     if (settings.bSingleLine && !consoleGivenUp(ConsoleStream::STDOUT))
         std::cout << std::endl;
 }
+
+void writeSummary(const RunSettings& settings, const RunSummary& summary)
+{
+    // A quiet run that goes well leaves the error stream empty: a job run
+    // by cron or a timer mails or logs whatever it writes there, and a
+    // script may take any text there for a fault. A script that wants the
+    // summary leaves --quiet out and reads the last line.
+    if (settings.bQuiet)
+        return;
+    if (settings.bJson)
+        std::cerr << summaryJson(summary) << std::endl;
+    else
+        std::cerr << std::endl << summaryText(summary) << std::flush;
+}

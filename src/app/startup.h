@@ -10,6 +10,7 @@
 #include "protocol.h"
 #include "logfile.h"
 #include "runsettings.h"
+#include "runsummary.h"
 
 // The stages of a run before and after the measurement loop, in the order
 // the entry calls them. Errors leave as AppCodeError or AppTextError.
@@ -46,5 +47,8 @@ void writeHeader(const RunSettings& settings, MeterList& meterList, LogFile& log
 void reportError(const char* pText);
 // Closes the log file and ends the single console line.
 void endRun(RunSettings& settings, LogFile& logfile);
+// What the run came to, on the error stream: a table, with --json one
+// JSON object on a line; nothing with --quiet.
+void writeSummary(const RunSettings& settings, const RunSummary& summary);
 
 #endif

@@ -100,6 +100,14 @@ const char* FormattedNumber::str()
     return sNumber;
 }
 
+std::string FormattedNumber::padded(const char* pText) const
+{
+    std::string sText(pText);
+    if (width > 0 && sText.size() < static_cast<size_t>(width))
+        sText.insert(0, static_cast<size_t>(width) - sText.size(), ' ');
+    return sText;
+}
+
 void FormattedNumber::setSeparator()
 {
     if (separator != ',')

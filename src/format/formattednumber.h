@@ -2,6 +2,7 @@
 #define TALLYVOLT_FORMATTEDNUMBER_H
 
 #include <ostream>
+#include <string>
 
 // A number with a small format "width separator precision", each part
 // optional: "8.3", ",2", "5", "." (the default).
@@ -17,6 +18,9 @@ public:
     void setNumber(double x) { number = x; }
     // At most 23 characters; a longer text is cut.
     const char* str();
+    // A text the meter shows in place of a number ("oPEn"), right-aligned
+    // in the format's width as a number would be, so that columns stay.
+    std::string padded(const char* pText) const;
     FormattedNumber& operator()(double x)
     {
         setNumber(x);

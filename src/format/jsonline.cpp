@@ -8,6 +8,7 @@
 
 #include "consoletext.h"
 #include "isotime.h"
+#include "units.h"
 
 namespace {
 
@@ -76,28 +77,44 @@ void putInfo(std::string& sOut, const char* pInfo)
     sOut += ']';
 }
 
+// The unit as its readers write it: the meter's "my" is the micro sign.
+// Ohm stays Ohm, as in the log.
+std::string unitText(const char* pUnit)
+{
+    if (std::strncmp(pUnit, units::MICRO, 2) == 0 && pUnit[2] != '\0')
+        return std::string("\xE6") + (pUnit + 2);  // code page 850: micro sign
+    return pUnit;
+}
+
 void putMeter(std::string& sOut, const Meter& meter)
 {
     sOut += "{\"port\":";
     putString(sOut, ("COM" + std::to_string(meter.getPort())).c_str());
     sOut += ",\"value\":";
-    const double dValue = meter.value();
-    if (meter.reading().shown == Reading::UNDER_RANGE) {
-        sOut += "null,\"display\":\"UL\"";
-    } else if (std::isfinite(dValue)) {
-        putNumber(sOut, dValue);
+    const Reading& reading = meter.reading();
+    const double dValue = reading.dValue;
+    if (meter.silent()) {
+        // Its last reading is old: nothing of it stands for now.
+        sOut += "null,\"stale\":true,\"unit\":\"\",\"current\":\"\",\"info\":[]";
     } else {
-        // JSON has no infinity; the meter's L says only which side.
-        sOut += "null";
-        if (std::isinf(dValue))
-            sOut += dValue > 0 ? ",\"overload\":\"+\"" : ",\"overload\":\"-\"";
+        if (reading.shown == Reading::TEXT) {
+            sOut += "null,\"display\":";
+            putString(sOut, reading.sDisplay);
+        } else if (std::isfinite(dValue)) {
+            putNumber(sOut, dValue);
+        } else {
+            // JSON has no infinity; the meter's L says only which side.
+            sOut += "null";
+            if (std::isinf(dValue))
+                sOut += dValue > 0 ? ",\"overload\":\"+\"" : ",\"overload\":\"-\"";
+        }
+        sOut += ",\"unit\":";
+        putString(sOut, unitText(reading.sUnit).c_str());
+        sOut += ",\"current\":";
+        putString(sOut, reading.sCurrent);
+        sOut += ",\"info\":";
+        putInfo(sOut, reading.sInfo);
     }
-    sOut += ",\"unit\":";
-    putString(sOut, meter.unit());
-    sOut += ",\"current\":";
-    putString(sOut, meter.current());
-    sOut += ",\"info\":";
-    putInfo(sOut, meter.info());
     sOut += ",\"kind\":";
     putString(sOut, meter.kindText());
     sOut += '}';
@@ -126,6 +143,27 @@ std::string jsonString(const char* pText)
 {
     std::string sOut;
     putString(sOut, pText);
+    return sOut;
+}
+
+std::string jsonNumber(double dValue)
+{
+    std::string sOut;
+    putNumber(sOut, dValue);
+    return sOut;
+}
+
+std::string jsonSeconds(long long iMs)
+{
+    std::string sOut;
+    putSeconds(sOut, iMs);
+    return sOut;
+}
+
+std::string jsonUnit(const char* pUnit)
+{
+    std::string sOut;
+    putString(sOut, unitText(pUnit).c_str());
     return sOut;
 }
 

@@ -14,10 +14,12 @@
 // n is the line's running number, time the wall time of the line, elapsed
 // the seconds since the start; then each meter of [first, end) in order.
 // An overload has "value":null and "overload":"+" or "-", a display
-// without a number "value":null and "display" its letters. kind names the
-// meter as #m does. Units and
-// annunciators are the meter's texts, turned from code page 850 into
-// UTF-8 ("°C"); current is "" for a reading without AC or DC.
+// without a number ("oPEn", "UL") "value":null and "display" its text. A
+// meter whose silence has been told has "value":null and "stale":true,
+// with its unit, current and info empty. kind names the meter as #m does.
+// Units and annunciators are the meter's texts in UTF-8, but for micro,
+// which is "µ" ("µA"); "°C" and "Ohm" stay as they are. current is "" for
+// a reading without AC or DC.
 std::string jsonLine(long iNumber, Milliseconds wallTime, Milliseconds elapsed, MeterIter first,
                      MeterIter end);
 
@@ -30,5 +32,12 @@ std::string asciiJson(const std::string& sUtf8);
 // what JSON does not take as it stands (quote, backslash, control
 // characters) escaped.
 std::string jsonString(const char* pText);
+
+// Pieces of other JSON the program writes, as the lines write them: a
+// number (finite), milliseconds as seconds with three decimals, a
+// reading's unit as a JSON string.
+std::string jsonNumber(double dValue);
+std::string jsonSeconds(long long iMs);
+std::string jsonUnit(const char* pUnit);
 
 #endif

@@ -100,17 +100,21 @@ private:
         case 'v': {
             FormattedNumber fn;
             parseNumberFormat(&p, fn);
+            const Meter& meter = **it;
+            // A silent meter's old reading is no reading of now.
+            if (meter.silent())
+                break;
             // A display without a number shows its letters, never a made-up 0.
-            if ((*it)->reading().shown == Reading::UNDER_RANGE)
-                ss << "UL";
+            if (meter.reading().shown == Reading::TEXT)
+                ss << fn.padded(meter.reading().sDisplay);
             else
-                ss << fn((*it)->value());
+                ss << fn(meter.value());
             break;
         }
         case 'p': ss << "COM" << (*it)->getPort(); break;
-        case 'u': ss << (*it)->unit(); break;
-        case 'c': ss << (*it)->current(); break;
-        case 'i': ss << (*it)->info(); break;
+        case 'u': ss << ((*it)->silent() ? "" : (*it)->unit()); break;
+        case 'c': ss << ((*it)->silent() ? "" : (*it)->current()); break;
+        case 'i': ss << ((*it)->silent() ? "" : (*it)->info()); break;
         case 'm': ss << (*it)->kindText(); break;
         case 'e': {
             FormattedTime ts;

@@ -33,6 +33,15 @@ int FrameCapture::collected() const
     return iMost;
 }
 
+long FrameCapture::spoilt() const
+{
+    // Until a kind is found no finder is in step, so all say 0.
+    long nMost = 0;
+    for (const Candidate& candidate : candidates)
+        nMost = std::max(nMost, candidate.sync.spoilt());
+    return nMost;
+}
+
 void FrameCapture::reset()
 {
     for (Candidate& candidate : candidates)

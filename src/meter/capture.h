@@ -24,6 +24,8 @@ public:
     int collected() const;
     // A gap in the stream: no frame half collected continues.
     void reset();
+    // Frames spoilt on the way (see FrameSync::spoilt).
+    long spoilt() const;
 
     const SerialLine& line() const { return found.pProtocol->line; }
     int frameSize() const { return found.pProtocol->iFrameSize; }

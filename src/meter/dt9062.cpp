@@ -16,9 +16,6 @@ int siebenbit(unsigned char byte1, unsigned char byte2)
     return (byte1 & 0x07) | ((byte2 & 0x0F) << 3);
 }
 
-// How the meter shows an overload: the segments d, e, f, a capital L.
-constexpr int OVERLOAD_L = 0x46;
-
 // The DT9062 sends its display's segments: byte n (counted from 1) of its
 // 14-byte frame carries n in its high nibble and four display bits in its
 // low nibble. Nothing is ever sent to the meter.
@@ -68,32 +65,76 @@ bool inPlace(unsigned char byte, int iPosition)
     return (byte >> 4) == iPosition;
 }
 
-int ziffer(int iSegments)
+// What a digit place shows, by its segment code. A code not here shows
+// as '?': the display then is no number either.
+struct Glyph {
+    int iSegments;
+    char cShown;
+};
+constexpr Glyph GLYPHS[] = {
+    {0x00, ' '}, {0x6F, '0'}, {0x28, '1'}, {0x5D, '2'}, {0x79, '3'}, {0x3A, '4'},
+    {0x73, '5'}, {0x77, '6'}, {0x29, '7'}, {0x7F, '8'}, {0x7B, '9'},
+    {0x3F, 'A'}, {0x76, 'b'}, {0x47, 'C'}, {0x54, 'c'}, {0x7C, 'd'}, {0x57, 'E'},
+    {0x17, 'F'}, {0x3E, 'H'}, {0x36, 'h'}, {0x46, 'L'}, {0x34, 'n'}, {0x74, 'o'},
+    {0x1F, 'P'}, {0x14, 'r'}, {0x56, 't'}, {0x6E, 'U'}, {0x64, 'u'}, {0x7A, 'y'},
+    {0x10, '-'},
+};
+
+char shownIn(int iSegments)
 {
-    // The 0 pattern is missing on purpose: it, a blank place and every
-    // letter all read as 0.
-    switch (iSegments) {
-    case 0x28: return 1;
-    case 0x5D: return 2;
-    case 0x79: return 3;
-    case 0x3A: return 4;
-    case 0x73: return 5;
-    case 0x77: return 6;
-    case 0x29: return 7;
-    case 0x7F: return 8;
-    case 0x7B: return 9;
-    default: return 0;
-    }
+    for (const Glyph& glyph : GLYPHS)
+        if (glyph.iSegments == iSegments)
+            return glyph.cShown;
+    return '?';
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The places as the display shows them, with the minus in front and the
+// points where they stand, without the blanks around: "-oPEn", "Err".
+void setText(const unsigned char* frame, const char (&places)[4], Reading& reading)
+{
+    char sText[sizeof reading.sDisplay] = {};
+    int n = 0;
+    for (int iPlace = 0; iPlace < 4; ++iPlace) {
+        // The points left of places 2, 3 and 4 sit in bytes 4, 6 and 8.
+        if (iPlace > 0 && lit(frame, 2 + 2 * iPlace, 0x08))
+            sText[n++] = '.';
+        sText[n++] = places[iPlace];
+    }
+    int iFirst = 0;
+    while (sText[iFirst] == ' ')
+        ++iFirst;
+    while (n > iFirst && sText[n - 1] == ' ')
+        sText[--n] = '\0';
+    char sShown[sizeof reading.sDisplay] = {};
+    std::strcpy(sShown, lit(frame, 2, 0x08) ? "-" : "");
+    std::strcat(sShown, sText + iFirst);
+    units::setDisplay(reading, sShown);
+}
+
+// A blank place counts as 0 beside digits (the display's leading blanks),
+// an L among digits is the meter's overload ("0L"), and any other letter,
+// a dash or an unknown pattern makes the display a text.
 void setValue(const unsigned char* frame, Reading& reading)
 {
+    char places[4];
     int zahl = 0;
     bool bOverload = false;
+    bool bText = false;
     for (int iPlace = 0; iPlace < 4; ++iPlace) {
-        const int iSegments = siebenbit(frame[1 + 2 * iPlace], frame[2 + 2 * iPlace]);
-        zahl = 10 * zahl + ziffer(iSegments);
-        bOverload = bOverload || iSegments == OVERLOAD_L;
+        const char c = shownIn(siebenbit(frame[1 + 2 * iPlace], frame[2 + 2 * iPlace]));
+        places[iPlace] = c;
+        zahl = 10 * zahl + (isDigit(c) ? c - '0' : 0);
+        bOverload = bOverload || c == 'L';
+        bText = bText || !(isDigit(c) || c == ' ' || c == 'L');
+    }
+    if (bText) {
+        setText(frame, places, reading);
+        return;
     }
 
     double dValue = zahl;

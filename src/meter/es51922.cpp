@@ -206,8 +206,7 @@ void setValue(const unsigned char* frame, const Scale& scale, Reading& reading)
     // Only duty cycle shows "UL" in place of its number; the Hz ranges show
     // their zero with the flag set.
     if (bit(frame, OPTION2, UL) && isDuty(frame)) {
-        reading.shown = Reading::UNDER_RANGE;
-        reading.dValue = 0.0;
+        units::setDisplay(reading, units::UNDER_RANGE);
         return;
     }
     long iCount = 0;

@@ -10,6 +10,9 @@ FrameSync::Step FrameSync::push(unsigned char byte)
         if (iCollected == iSize) {
             if (pProtocol->valid(bytes)) {
                 iCollected = 0;
+                nSpoilt += framesOf(nDropped);
+                nDropped = 0;
+                bInStep = true;
                 return COMPLETE;
             }
             dropFront();
@@ -21,8 +24,29 @@ FrameSync::Step FrameSync::push(unsigned char byte)
     }
 }
 
+void FrameSync::reset()
+{
+    iCollected = 0;
+    nSpoilt += framesOf(nDropped);
+    nDropped = 0;
+    bInStep = false;
+}
+
+long FrameSync::spoilt() const
+{
+    return nSpoilt + framesOf(nDropped);
+}
+
+long FrameSync::framesOf(long nBytes) const
+{
+    const long iSize = pProtocol->iFrameSize;
+    return (nBytes + iSize - 1) / iSize;
+}
+
 void FrameSync::dropFront()
 {
+    if (bInStep)
+        ++nDropped;
     --iCollected;
     std::memmove(bytes, bytes + 1, static_cast<std::size_t>(iCollected));
 }

@@ -29,15 +29,24 @@ public:
     int collected() const { return iCollected; }
     // Forgets a frame half collected: the bytes after a gap in the stream
     // do not continue it.
-    void reset() { iCollected = 0; }
+    void reset();
+    // Frames spoilt since the first whole one: the bytes dropped between
+    // two whole frames, a frame's size of them counted as one frame and any
+    // rest as one more. Bytes before the first whole frame, or after a gap
+    // before the next, are where the stream was joined, and no fault.
+    long spoilt() const;
     const Protocol& protocol() const { return *pProtocol; }
 
 private:
     void dropFront();
+    long framesOf(long nBytes) const;
 
     const Protocol* pProtocol;
     unsigned char bytes[Protocol::MAX_FRAME_SIZE] = {};
     int iCollected = 0;
+    bool bInStep = false;  // a whole frame came since the start or the last gap
+    long nDropped = 0;     // bytes dropped since the last whole frame
+    long nSpoilt = 0;      // frames spoilt before that
 };
 
 #endif

@@ -13,6 +13,7 @@ void Meter::setReading(const Reading& reading)
 {
     newest = reading;
     tMeasure = time(nullptr);
+    bSilent = false;
 }
 
 bool Meter::setFrame(const unsigned char* frame)

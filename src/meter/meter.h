@@ -25,8 +25,13 @@ public:
     ComPort* comport() const { return pComport; }
     const MeterKind& kind() const { return meterKind; }
 
-    // The newest reading, stamped with the wall clock's second.
+    // The newest reading, stamped with the wall clock's second. A meter
+    // that sends is silent no more.
     void setReading(const Reading& reading);
+    // The meter's silence has been told: its reading is old, and lines
+    // leave its value, unit, kind of current and annunciators out.
+    void setSilent() { bSilent = true; }
+    bool silent() const { return bSilent; }
     // A whole frame of the meter's kind as if it had just come: false, and
     // nothing changed, when the kind's protocol does not take it.
     bool setFrame(const unsigned char* frame);
@@ -58,6 +63,7 @@ private:
     Millis tStart;
     time_t tMeasure = 0;
     int iNumber = 0;
+    bool bSilent = false;
 };
 
 using MeterList = std::list<Meter*>;

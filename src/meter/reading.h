@@ -12,13 +12,18 @@
 // annunciators as the table in units.h names them.
 struct Reading {
     enum Shown : char {
-        NUMBER,       // dValue holds it
-        OVERLOAD,     // dValue is +inf or -inf, by the display's sign
-        UNDER_RANGE,  // the display shows no number ("UL"); dValue is 0
+        NUMBER,    // dValue holds it
+        OVERLOAD,  // dValue is +inf or -inf, by the display's sign
+        // The display shows letters or dashes ("oPEn", "Err", "----", "UL"),
+        // which sDisplay holds as shown, sign and points included; dValue
+        // is NaN, so that nothing takes it for a measured 0.
+        TEXT,
     };
 
     double dValue = 0.0;
     Shown shown = NUMBER;
+    // Sign, four places and three points at most.
+    char sDisplay[12] = {};
     char sUnit[8] = {};
     char sCurrent[4] = {};  // "DC", "AC" or empty
     char sInfo[80] = {};    // annunciators, separated by single spaces

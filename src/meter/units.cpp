@@ -1,6 +1,7 @@
 #include "units.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -16,6 +17,14 @@ void append(char* dest, std::size_t iSize, const char* pText)
 }  // namespace
 
 namespace units {
+
+void setDisplay(Reading& reading, const char* pText)
+{
+    reading.shown = Reading::TEXT;
+    reading.dValue = std::numeric_limits<double>::quiet_NaN();
+    reading.sDisplay[0] = '\0';
+    append(reading.sDisplay, sizeof reading.sDisplay, pText);
+}
 
 void setUnit(Reading& reading, const char* pPrefix, const char* pUnit)
 {

@@ -53,6 +53,8 @@ constexpr const char* LPF = "LPF";
 constexpr const char* UNDER_RANGE = "UL";
 constexpr const char* VAHZ = "VAHZ";  // frequency of the V or A input
 
+// The display shows pText in place of a number: a TEXT reading, cut to fit.
+void setDisplay(Reading& reading, const char* pText);
 // Sets the unit to prefix and unit ("" for none), cut to fit.
 void setUnit(Reading& reading, const char* pPrefix, const char* pUnit);
 // Adds one annunciator word behind those already there, if it fits.

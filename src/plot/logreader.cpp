@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "apperror.h"
+#include "jsonlog.h"
 #include "textcode.h"
+#include "unitseries.h"
 #include "valuetext.h"
 
 // Error texts are bytes of code page 850, as all of the program's texts:
@@ -243,122 +245,6 @@ std::vector<Column> findColumns(const Fields& header, const std::vector<bool>& h
     return columns;
 }
 
-// The meter's "my" for micro stands in for the letter the console lacks;
-// the chart has it.
-std::string unitText(std::string_view unit, bool bUtf8)
-{
-    if (unit.size() > 2 && unit.substr(0, 2) == "my")
-        return "\xc2\xb5" + toUtf8(unit.substr(2), bUtf8);
-    return toUtf8(unit, bUtf8);
-}
-
-// One reading of a data line: its column, value and unit as the log
-// writes it (empty when it names none).
-struct Reading {
-    size_t iColumn;
-    double dValue;
-    std::string_view unit;
-};
-
-// The series of a log's columns, one per quantity a column's readings
-// come in: an autoranging meter's mV go into its series in V, but a meter
-// turned from volts to resistance gets a second series in MOhm, so that no
-// reading is drawn under a unit it was not measured in.
-class UnitSeries {
-public:
-    UnitSeries(PlotLog& log, bool bUtf8) : log(log), bUtf8(bUtf8) {}
-
-    void addColumn(std::string sName, std::string_view unit)
-    {
-        Series series;
-        series.sName = std::move(sName);
-        series.sUnit = unitText(unit, bUtf8);
-        seriesOf.push_back({{unit, log.series.size()}});
-        log.series.push_back(std::move(series));
-    }
-
-    // After the line's time: every series gets a value or a gap.
-    void addLine(const std::vector<Reading>& readings)
-    {
-        for (Series& series : log.series)
-            series.values.push_back(std::numeric_limits<double>::quiet_NaN());
-        for (const Reading& reading : readings) {
-            double dFactor = 1.0;
-            const size_t iSeries = seriesFor(reading, dFactor);
-            log.series[iSeries].values.back() = reading.dValue * dFactor;
-        }
-    }
-
-    // Drops a column's series that has no reading, when the column has
-    // others (its header named a unit none of its readings came in), and
-    // words the warning for each column left with more than one.
-    void finish()
-    {
-        std::vector<bool> keep(log.series.size(), true);
-        for (std::vector<UnitOfSeries>& column : seriesOf) {
-            const std::string sName = log.series[column.front().iSeries].sName;
-            if (column.size() > 1) {
-                for (const UnitOfSeries& s : column)
-                    keep[s.iSeries] = hasReading(s.iSeries);
-                column.erase(std::remove_if(column.begin(), column.end(),
-                                            [&](const UnitOfSeries& s) { return !keep[s.iSeries]; }),
-                             column.end());
-            }
-            if (column.size() == 1) {
-                log.series[column.front().iSeries].sName = sName;
-                continue;
-            }
-            std::string sUnits;
-            for (const UnitOfSeries& s : column)
-                sUnits += (sUnits.empty() ? "" : ", ") + toCp850(log.series[s.iSeries].sUnit);
-            log.unitWarnings.push_back(toCp850(sName) + " wechselt die Einheit (" + sUnits +
-                                       "): eine Kurve je Einheit");
-        }
-        std::vector<Series> kept;
-        for (size_t i = 0; i < log.series.size(); ++i) {
-            if (keep[i])
-                kept.push_back(std::move(log.series[i]));
-        }
-        log.series = std::move(kept);
-    }
-
-private:
-    struct UnitOfSeries {
-        std::string_view unit;  // as the log writes it
-        size_t iSeries;
-    };
-
-    size_t seriesFor(const Reading& reading, double& dFactor)
-    {
-        std::vector<UnitOfSeries>& column = seriesOf[reading.iColumn];
-        for (const UnitOfSeries& s : column) {
-            dFactor = reading.unit.empty() || s.unit.empty() ? 1.0
-                                                              : unitFactor(reading.unit, s.unit);
-            if (dFactor != 0.0)
-                return s.iSeries;
-        }
-        dFactor = 1.0;
-        const Series& first = log.series[column.front().iSeries];
-        Series series;
-        series.sName = first.sName + " (" + unitText(reading.unit, bUtf8) + ")";
-        series.sUnit = unitText(reading.unit, bUtf8);
-        series.values.assign(first.values.size(), std::numeric_limits<double>::quiet_NaN());
-        column.push_back({reading.unit, log.series.size()});
-        log.series.push_back(std::move(series));
-        return column.back().iSeries;
-    }
-
-    bool hasReading(size_t iSeries) const
-    {
-        const std::vector<double>& values = log.series[iSeries].values;
-        return std::any_of(values.begin(), values.end(), [](double d) { return !std::isnan(d); });
-    }
-
-    PlotLog& log;
-    bool bUtf8;
-    std::vector<std::vector<UnitOfSeries>> seriesOf;  // by column
-};
-
 }  // namespace
 
 PlotLog readLog(std::string_view text, const std::string& sName)
@@ -370,6 +256,8 @@ PlotLog readLog(std::string_view text, const std::string& sName)
     // CP850: \x84 is a-umlaut.
     if (looksBinary(text))
         throw AppTextError("Keine Log-Datei (Bin\x84rdaten, kein Text): " + sName);
+    if (isJsonLog(text))
+        return readJsonLog(text, sName);
     const char cSep = chooseSeparator(lines);
 
     // Header lines, up to the first data line. Of those that are not the
@@ -502,7 +390,7 @@ PlotLog readLog(std::string_view text, const std::string& sName)
     }
 
     // The data lines.
-    std::vector<Reading> readings;
+    std::vector<ColumnReading> readings;
     double dDayOffset = 0.0;
     bool bComma = false;
     for (size_t i = iFirstData; i < lines.size(); ++i) {

@@ -13,6 +13,8 @@
 // hhmm); every other column that holds numbers becomes a series, named and
 // with its unit from the header ("COM3 [V]", "COM3 (V)").
 //
+// A log of JSON lines (--json) is read as readJsonLog says.
+//
 // sName names the log in error texts. A log with nothing to draw raises
 // AppTextError; a data line that does not fit is skipped and counted.
 PlotLog readLog(std::string_view text, const std::string& sName);

@@ -1,6 +1,7 @@
 #include "valuetext.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,6 +76,30 @@ Prefixed splitPrefix(std::string_view unit)
     return {1.0, unit};
 }
 
+// What a meter writes for a display without a number: its letters, dashes
+// and digits as they stand ("oPEn", "-Err", "UL", "0?00"), maybe followed
+// by its unit. Only the letters a digit place can show count, in their
+// case, so that words of a header are not taken for one.
+bool isDisplayText(std::string_view text)
+{
+    const size_t nWord = std::min(text.find_first_of(" \t"), text.size());
+    std::string_view word = text.substr(0, nWord);
+    if (!word.empty() && word[0] == '-')
+        word.remove_prefix(1);
+    const std::string_view rest = trimmed(text.substr(nWord));
+    if (word.empty() || (!rest.empty() && !beginsUnit(rest[0])))
+        return false;
+    static constexpr std::string_view LETTERS = "AbCcdEFHhLnoPrtUuy?";
+    bool bLetter = false;
+    for (char c : word) {
+        if (LETTERS.find(c) != std::string_view::npos)
+            bLetter = true;
+        else if (!isDigit(c) && c != '-' && c != '.')
+            return false;
+    }
+    return bLetter;
+}
+
 }  // namespace
 
 std::string_view trimmed(std::string_view text)
@@ -90,8 +115,9 @@ FieldValue parseValue(std::string_view field)
 {
     FieldValue result;
     std::string_view text = trimmed(field);
-    // Dashes are how a table says "no value".
-    if (text.find_first_not_of('-') == std::string_view::npos)
+    // Dashes are how a table says "no value", and the meter's letters how
+    // it says it has none.
+    if (text.find_first_not_of('-') == std::string_view::npos || isDisplayText(text))
         return result;
     result.kind = FieldValue::TEXT;
 

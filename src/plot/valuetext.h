@@ -5,7 +5,7 @@
 
 // One field of a data line, read as a measured value: "1.234", "  1,5",
 // "-inf" (an overload), "21.5 °C" (a value with its unit), or no value
-// (blanks, dashes).
+// (blanks, dashes, a display of letters such as "oPEn" or "-Err").
 struct FieldValue {
     enum Kind { EMPTY, NUMBER, TEXT } kind = EMPTY;
     double dValue = 0.0;

@@ -270,21 +270,24 @@ TEST_F(ScriptedLoop, TimeOutComesAtMoreThanFiveSecondsWithoutAFrame)
 }
 
 // A meter silent from the start holds the first line up until its silence
-// is told; then its reading from the search stands in its column.
-TEST_F(ScriptedLoop, SilentMeterKeepsItsLastValueWhileAnotherDelivers)
+// is told; then its column stays empty: its reading from the search is no
+// reading of now.
+TEST_F(ScriptedLoop, SilentMeterLeavesItsColumnEmptyWhileAnotherDelivers)
 {
     addMeters({"7.0", "0.0"});
-    setLineFormat("{#v(.1);}");
+    setLineFormat("{#v(.1)#u#c#i;}");
     std::vector<Pass> passes;
     for (int t = 0; t <= 12; t += 2)
         passes.push_back({at(t), {nullptr, "1.0"}});
     run(passes);
-    EXPECT_EQ(lines(), Lines(5, "7.0;1.0;"));
-    EXPECT_EQ(err, "COM0: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n");
+    EXPECT_EQ(lines(), Lines(5, ";1.0VDC;"));
+    EXPECT_EQ(err, "COM0: seit 5 s keine Messdaten, seine Spalten bleiben leer.\n");
 }
 
-// Two meters, one unplugged: the lines go on with its last value, and the
-// error stream says once that it is silent and once that it is back.
+// Two meters, one unplugged: its last value is repeated until its silence
+// is told, then its column is empty until it sends again; the error stream
+// says once that it is silent and once that it is back. The summary counts
+// its silence from its last frame to its next.
 TEST_F(ScriptedLoop, SilentMeterIsNamedOnceAndAgainWhenItReturns)
 {
     addMeters({"0.0", "0.0"});
@@ -296,13 +299,19 @@ TEST_F(ScriptedLoop, SilentMeterIsNamedOnceAndAgainWhenItReturns)
     }
     passes.push_back({at(9), {"1.0", "3.0"}});
     run(passes);
-    ASSERT_EQ(lines().size(), 10u);
-    EXPECT_EQ(lines()[8], "1.0;2.0;");
-    EXPECT_EQ(lines()[9], "1.0;3.0;");
+    Lines expected(5, "1.0;2.0;");
+    expected.insert(expected.end(), 4, "1.0;;");
+    expected.push_back("1.0;3.0;");
+    EXPECT_EQ(lines(), expected);
     // Silent from 0 on: named 5 seconds after its last frame.
     EXPECT_EQ(err,
-              "COM0: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n"
+              "COM0: seit 5 s keine Messdaten, seine Spalten bleiben leer.\n"
               "COM0: Messdaten kommen wieder.\n");
+    ASSERT_EQ(summary.meters.size(), 2u);
+    EXPECT_EQ(summary.meters[0].tSilent, 0);
+    EXPECT_EQ(summary.meters[1].tSilent, 9000);
+    EXPECT_EQ(summary.meters[0].tally.readings(), 18);
+    EXPECT_EQ(summary.meters[1].tally.readings(), 2);
 }
 
 // Setting the clock moves the time of day in the lines, nothing else: the
@@ -416,7 +425,7 @@ TEST_F(ScriptedLoop, SingleLineModeSaysSilenceOnALineOfItsOwn)
     setLineFormat("{#v(.1);}");
     settings.bSingleLine = true;
     run({{at(0), {"1.0", "2.0"}}, {at(5), {"1.0", nullptr}}, {at(6), {"1.5", nullptr}}});
-    EXPECT_EQ(out, CR + "1.0;2.0;\n" + CR + "1.0;2.0;" + CR + "1.5;2.0;");
+    EXPECT_EQ(out, CR + "1.0;2.0;\n" + CR + "1.0;;" + CR + "1.5;;");
 }
 
 TEST_F(ScriptedLoop, SingleLineRedrawsInPlaceWhileTheLogGetsEveryLine)

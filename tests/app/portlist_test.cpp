@@ -98,9 +98,9 @@ TEST(PortListText, ColumnsAsWideAsTheirLongestEntry)
 {
     const std::vector<PortState> states = {
         {"COM3", "/dev/ttyUSB0", PortState::METER, "", "DT-9062"},
-        {"COM12", "/dev/ttyS11", PortState::SILENT, ""},
-        {"COM33", "/dev/ttyUSB0", PortState::REFUSED, "Zugriff verweigert."},
-        {"COM99", "", PortState::ABSENT, ""},
+        {"COM12", "/dev/ttyS11", PortState::SILENT, "", ""},
+        {"COM33", "/dev/ttyUSB0", PortState::REFUSED, "Zugriff verweigert.", ""},
+        {"COM99", "", PortState::ABSENT, "", ""},
     };
     EXPECT_EQ(portListText(states), "Port   Ger\x84t         Zustand\n"
                                     "COM3   /dev/ttyUSB0  frei, DT-9062 sendet\n"

@@ -158,10 +158,12 @@ protected:
         } catch (...) {
             out = screen->out();
             err = screen->err();
+            summary = loop.summary();
             throw;
         }
         out = screen->out();
         err = screen->err();
+        summary = loop.summary();
     }
 
     // The lines the console received, in order.
@@ -192,6 +194,7 @@ protected:
     std::shared_ptr<ConsoleCapture> screen = std::make_shared<ConsoleCapture>();
     std::string out;
     std::string err;
+    RunSummary summary;
 };
 
 using Lines = std::vector<std::string>;

@@ -126,7 +126,7 @@ TEST_F(CommandLineE2e, FormatThatIsNoFormatIsWarnedOfAtTheStart)
     startMeters({"--meter", "3=1.234,V,DC"});
     auto console = run({"COM3", "-h", "-", "-l", "#v(8,3,1)", "--count", "2"});
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 0));
-    const std::string out = withoutSpinner(console->output());
+    const std::string out = withoutSummary(withoutSpinner(console->output()));
     EXPECT_EQ(out, expectBanner(out) +
                        "Warnung: Option -l: #v(8,3,1) ist kein bekanntes Format; die Zeile "
                        "zeigt #v(8,3) und dahinter \",1)\" als Text.\n" +

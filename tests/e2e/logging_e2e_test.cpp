@@ -192,7 +192,7 @@ TEST_F(LoggingE2e, SingleLineRedrawsInPlaceWithTheErrorStreamInAFile)
     }
     EXPECT_GE(occurrences(sRun, BACK_TO_START), 3u);
     EXPECT_EQ(sRun, sDrawn + "\n");
-    EXPECT_EQ(work.read("fehler.txt"), ANNOUNCEMENT + STARS);
+    EXPECT_EQ(withoutSummary(work.read("fehler.txt")), ANNOUNCEMENT + STARS);
 }
 
 TEST_F(LoggingE2e, TimeOutAfterMeterFallsSilentKeepsTheLog)
@@ -215,8 +215,8 @@ TEST_F(LoggingE2e, TimeOutAfterMeterFallsSilentKeepsTheLog)
     EXPECT_LT(dWaited, 8.0);
     // Before the end, each silent meter is named once.
     const std::string sSilence =
-        "COM3: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n"
-        "COM7: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n";
+        "COM3: seit 5 s keine Messdaten, seine Spalten bleiben leer.\n"
+        "COM7: seit 5 s keine Messdaten, seine Spalten bleiben leer.\n";
     const std::string sShown = afterAnnouncement(console->output());
     const int nLines = countLines(sShown) - 5;
     ASSERT_GE(nLines, 2);
@@ -237,7 +237,7 @@ TEST_F(LoggingE2e, MeterPluggedInAgainIsReadAgain)
 
     pMeter3.reset();  // its terminal and its entry in the port folder go
     const std::string sSilent =
-        "COM3: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n";
+        "COM3: seit 5 s keine Messdaten, seine Spalten bleiben leer.\n";
     ASSERT_TRUE(console->waitFor(sSilent, 10000)) << console->output();
     pMeter3 = std::make_unique<MeterSim>(
         ports.path(), std::vector<std::string>{"--rate", "10", "--meter", "3=2.5,V,DC"});
@@ -309,7 +309,7 @@ TEST_F(LoggingE2e, FailedLogWriteIsAnError)
     startMeters(METERS_3_7);
     auto console = run(with({"COM3", "COM7", "-f", "/dev/full"}, FIXED_TEMPLATES));
     EXPECT_TRUE(exitedWith(console->waitExit(EXIT_MS), 1));
-    EXPECT_EQ(after(console->output(), "Log-Datei: /dev/full\n" + STARS),
+    EXPECT_EQ(withoutSummary(after(console->output(), "Log-Datei: /dev/full\n" + STARS)),
               FIXED_HEADER + "\nFehler beim Schreiben in Log-Datei\n");
 }
 
@@ -400,7 +400,7 @@ TEST_F(LoggingE2e, Utf8ConsoleGetsConvertedTextLogKeepsCodePage850)
     EXPECT_EQ(sLog, sExpected);
 
     // What a console in code page 850 would have shown, in UTF-8.
-    const std::string out = withoutSpinner(console->output());
+    const std::string out = withoutSummary(withoutSpinner(console->output()));
     EXPECT_NE(out.find(cp850ToUtf8("Datenlogger f\x81r Digitalmultimeter")), std::string::npos);
     EXPECT_EQ(out.substr(bannerEnd(out)),
               SEARCH + BACK_TO_START

@@ -109,7 +109,7 @@ TEST_F(OutputE2e, JsonKeepsStandardOutputToTheLines)
     EXPECT_EQ(out, expectBanner(out) + "Unbekannte Option -x.\n" +
                        withoutSection(work.read("tallyvolthelp.txt"), "WINDOWS") + sPrompt + "\n" +
                        SEARCH + BACK_TO_START + "DT-9062 gefunden an COM3, \n" + ANNOUNCEMENT +
-                       STARS);
+                       STARS + "{\"summary\":" + after(out, STARS + "{\"summary\":"));
 }
 
 // Standard output holds the header and the data lines, nothing else; the

@@ -19,7 +19,7 @@ using RunLimitE2e = E2eTest;
 const std::vector<std::string> METER_3 = {"--rate", "10", "--meter", "3=1.234,V,DC"};
 const std::string TIMEOUT = "Timeout; Keine Messdaten empfangen.";
 const std::string SILENT =
-    "COM3: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n";
+    "COM3: seit 5 s keine Messdaten, seine Spalten bleiben leer.\n";
 const std::string BACK = "COM3: Messdaten kommen wieder.\n";
 
 std::string numberLines(int iFirst, int iLast)

@@ -41,10 +41,15 @@ bool waitForScreen(ConsoleRun& console, const std::string& text, int timeoutMs)
         timeoutMs);
 }
 
-// What the terminal shows after the announcement.
+// What the terminal shows after the announcement, up to the summary.
 std::string shownInRun(const ConsoleRun& console)
 {
-    return after(screen(console), RUN_STARS);
+    const std::string sShown = after(screen(console), RUN_STARS);
+    std::string sRun = withoutSummary(sShown);
+    if (sRun.size() < sShown.size())
+        while (!sRun.empty() && sRun.back() == '\n')
+            sRun.pop_back();
+    return sRun;
 }
 
 std::string joined(const std::vector<std::string>& lines)
@@ -237,7 +242,7 @@ TEST_P(MeterFallsSilent, TimesOutWithoutSpinning)
     // Before the end, the silent meter is named once.
     EXPECT_EQ(shownInRun(*console),
               joined(logged)
-                  + "\nCOM5: seit 5 s keine Messdaten, der letzte Wert wird weiter ausgegeben.\n\n"
+                  + "\nCOM5: seit 5 s keine Messdaten, seine Spalten bleiben leer.\n\n"
                   + sError);
 }
 

@@ -70,24 +70,27 @@ TEST_F(JsonLineTest, OneObjectWithTheLineAndEveryMeter)
         << sLine;
 }
 
-// Numbers that read back as the meter's value, and an overload as null
-// with its side.
+// Numbers that read back as the meter's value, an overload as null with
+// its side, and a display of letters as null with its text.
 TEST_F(JsonLineTest, ValuesAreJsonNumbersAndAnOverloadIsNull)
 {
     const struct {
         const char* pDigits;
-        const char* pExpected;  // value and overload, as jq gives them back
+        const char* pExpected;  // value, overload and display, as jq gives them back
     } cases[] = {
-        {"1.234", "[1.234,null]"},  {"12.34", "[12.34,null]"}, {"0.001", "[0.001,null]"},
-        {"-999.9", "[-999.9,null]"}, {"9999", "[9999,null]"},  {"0.000", "[0,null]"},
-        {"0L", "[null,\"+\"]"},     {"-0L", "[null,\"-\"]"},   {"1.0L", "[null,\"+\"]"},
+        {"1.234", "[1.234,null,null]"},   {"12.34", "[12.34,null,null]"},
+        {"0.001", "[0.001,null,null]"},   {"-999.9", "[-999.9,null,null]"},
+        {"9999", "[9999,null,null]"},     {"0.000", "[0,null,null]"},
+        {"0L", "[null,\"+\",null]"},      {"-0L", "[null,\"-\",null]"},
+        {"1.0L", "[null,\"+\",null]"},    {"oPEn", "[null,null,\"oPEn\"]"},
+        {"-Err", "[null,null,\"-Err\"]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pDigits);
         meterList.clear();
         addMeter(5, {c.pDigits, "V", "DC", ""});
         const std::string sLine = line();
-        const JsonQuery q = queryJson(".meters[0] | [.value, .overload]", sLine);
+        const JsonQuery q = queryJson(".meters[0] | [.value, .overload, .display]", sLine);
         ASSERT_EQ(q.iStatus, 0) << sLine << "\n" << q.sOut;
         EXPECT_EQ(q.sOut, std::string(c.pExpected) + "\n") << sLine;
     }
@@ -104,8 +107,28 @@ TEST_F(JsonLineTest, UnitsInUtf8AndEmptyTextsStayEmpty)
     const JsonQuery q = queryJson(".meters[] | [.unit, .current, .info]", sLine);
     ASSERT_EQ(q.iStatus, 0) << sLine << "\n" << q.sOut;
     EXPECT_EQ(q.sOut, "[\"\xC2\xB0" "C\",\"\",[]]\n"
-                      "[\"myA\",\"DC\",[]]\n"
+                      "[\"\xC2\xB5" "A\",\"DC\",[]]\n"
                       "[\"kOhm\",\"\",[\"Diode\",\"Ton\"]]\n");
+}
+
+// A meter whose silence has been told has nothing of its old reading in the
+// line until it sends again; the meters beside it are as they are.
+TEST_F(JsonLineTest, SilentMeterIsStaleWithoutItsReading)
+{
+    addMeter(3, {"1.5", "myA", "DC", "Auto"});
+    addMeter(4, {"2.5", "V", "AC", ""});
+    meters.front().setSilent();
+    const std::string sQuery = ".meters[] | [.value, .stale, .unit, .current, .info, .kind]";
+    JsonQuery q = queryJson(sQuery, line());
+    ASSERT_EQ(q.iStatus, 0) << line() << "\n" << q.sOut;
+    EXPECT_EQ(q.sOut, "[null,true,\"\",\"\",[],\"DT-9062\"]\n"
+                      "[2.5,null,\"V\",\"AC\",[],\"DT-9062\"]\n");
+
+    const Frame frame = encodeFrame({"1.6", "myA", "DC", ""});
+    ASSERT_TRUE(meters.front().setFrame(frame.data()));
+    q = queryJson(sQuery, line());
+    EXPECT_EQ(q.sOut, "[1.6,null,\"\xC2\xB5" "A\",\"DC\",[],\"DT-9062\"]\n"
+                      "[2.5,null,\"V\",\"AC\",[],\"DT-9062\"]\n");
 }
 
 // The line as the program writes it: the same JSON in ASCII alone, so that

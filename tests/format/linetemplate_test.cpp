@@ -113,6 +113,27 @@ TEST_F(LineTemplateTest, RepeatsBlocksForEveryMeterInListOrder)
     }
 }
 
+// A display of letters is written as shown, in the number's width; a meter
+// whose silence was told leaves its reading out, and keeps its port, kind
+// and running number.
+TEST_F(LineTemplateTest, LettersAsShownAndNothingOfASilentMeter)
+{
+    addMeter({"oPEn", "\xF8" "C", "", ""});
+    addMeter({"-Err", "V", "", "hold"});
+    addMeter({"1.5", "V", "DC", "Auto"}).setSilent();
+    const ExpansionCase cases[] = {
+        {"{#v;}", "oPEn;-Err;;", true},
+        {"{#v(6)|#u|#c|#i;}", "  oPEn|\xF8" "C||;  -Err|V||hold;|||;", true},
+        {"{#p #n #m:#v;}", "COM0 1 DT-9062:oPEn;COM0 1 DT-9062:-Err;COM0 1 DT-9062:;", true},
+    };
+    for (const ExpansionCase& c : cases) {
+        SCOPED_TRACE(c.pTemplate);
+        for (Meter& meter : meters)
+            meter.setAscendingNumber(0);
+        EXPECT_EQ(expand(c.pTemplate), c.text);
+    }
+}
+
 // What callers print: the expansion up to its first NUL, nothing of what
 // parseLine writes behind it.
 TEST_F(LineTemplateTest, ExpandLineGivesTheTextUpToTheFirstNul)

@@ -263,6 +263,8 @@ TEST_F(Installed, HelpFileAndManualPageNameTheSameThings)
         "dd.mm.yy", "d.m.yy", "yyyy/mm/dd", "yy/mm/dd", "yyyymmdd", "yymmdd",
         "hh:mm:ss.s", "hh:mm:ss.ss", "hh:mm:ss.sss", "h:mm:ss.s", "h:mm:ss.ss", "h:mm:ss.sss",
         "yyyy-mm-dd", "overload",
+        // readings without a number, and the end of a run
+        "stale", "display", "oPEn", "UL", "Zusammenfassung", "summary",
         "dt9062_#d(yyyymmdd)_#t(hhmmss).txt",
         // ports and Linux
         "COM1", "COM254", "/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM31", "COM33",

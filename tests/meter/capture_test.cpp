@@ -84,6 +84,43 @@ TEST(Capture, FramesAmongStraySpoiltAndCutBytes)
     }
 }
 
+// What lies between two whole frames counts as spoilt frames, a frame's
+// size of bytes as one; where the stream was joined (its start, a gap) it
+// does not.
+TEST(Capture, SpoiltFramesAreCountedBetweenWholeOnes)
+{
+    Bytes missing8 = OHMS;
+    missing8.erase(missing8.begin() + 7);
+    Bytes foreign10 = OHMS;
+    foreign10[9] = 0x15;
+    const struct {
+        const char* sWhat;
+        Bytes between;
+        long nSpoilt;
+    } cases[] = {
+        {"nothing", {}, 0},
+        {"foreign bytes", {0x55, 0xAA, 0xFF, 0x3C, 0x80, 0x01, 0x00}, 1},
+        {"a frame without its byte 8", missing8, 1},
+        {"a frame start in place of byte 10", foreign10, 1},
+        {"a frame cut after byte 7", Bytes(OHMS.begin(), OHMS.begin() + 7), 1},
+        {"byte 1 twice", Bytes{OHMS[0]}, 1},
+        {"two frames without their byte 8", missing8 + missing8, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sWhat);
+        FrameCapture capture(kinds("dt9062"));
+        const Bytes tail(OHMS.begin() + 5, OHMS.end());
+        EXPECT_EQ(valuesOf(capture, tail + VOLTS + c.between + VOLTS).size(), 2u);
+        EXPECT_EQ(capture.spoilt(), c.nSpoilt);
+    }
+
+    FrameCapture capture(kinds("dt9062"));
+    valuesOf(capture, VOLTS + Bytes(OHMS.begin(), OHMS.begin() + 9));
+    capture.reset();
+    EXPECT_EQ(valuesOf(capture, Bytes(OHMS.begin() + 9, OHMS.end()) + VOLTS).size(), 1u);
+    EXPECT_EQ(capture.spoilt(), 0) << "bytes cut off by a gap";
+}
+
 TEST(Capture, AGapForgetsAFrameHalfCollected)
 {
     FrameCapture capture(kinds("dt9062"));

@@ -15,13 +15,16 @@ struct Decoded {
     std::string sUnit;
     std::string sCurrent;
     std::string sInfo;
+    Reading::Shown shown;
+    std::string sDisplay;
 };
 
 Decoded decode(const HandFrame& frame)
 {
     Meter meter;
     EXPECT_TRUE(meter.setFrame(frame.data()));
-    return {meter.value(), meter.unit(), meter.current(), meter.info()};
+    return {meter.value(), meter.unit(), meter.current(), meter.info(),
+            meter.reading().shown, meter.reading().sDisplay};
 }
 
 // The frames the meter sends with all data bits off and all on.
@@ -88,8 +91,6 @@ TEST(Decode, DigitPatternsInEveryPlace)
         {"abcdef", 0}, {"bc", 1},     {"abdeg", 2},   {"abcdg", 3}, {"bcfg", 4},
         {"acdfg", 5},  {"acdefg", 6}, {"abc", 7},     {"abcdefg", 8}, {"abcdfg", 9},
         {"", 0},                                          // blank
-        {"adefg", 0},  {"aefg", 0},   {"bcefg", 0},   {"abefg", 0},   // E F H P
-        {"adef", 0},   {"ceg", 0},    {"g", 0},       {"bcdefg", 0},  // C n - 8 without a
     };
     for (const auto& c : cases) {
         for (int iPlace = 1; iPlace <= 4; ++iPlace) {
@@ -157,10 +158,10 @@ TEST(Decode, MinusSign)
     EXPECT_TRUE(std::signbit(dZero));
 }
 
-TEST(Decode, LetterAndBlankPlacesCountAsZero)
+TEST(Decode, BlankPlacesCountAsZero)
 {
-    // " 0.5" and "00.5" and "E0.5" give the same number.
-    for (const char* first : {"", "abcdef", "adefg"}) {
+    // " 0.5" and "00.5" give the same number.
+    for (const char* first : {"", "abcdef"}) {
         HandFrame frame = blankFrame();
         setSegments(frame, 2, first);
         setSegments(frame, 3, "abcdef");
@@ -197,7 +198,46 @@ TEST(Decode, OverloadIsInfinite)
     // An L with one more segment lit is no L.
     HandFrame frame = blankFrame();
     setSegments(frame, 4, "defg");
-    EXPECT_EQ(decode(frame).dValue, 0.0);
+    EXPECT_EQ(decode(frame).sDisplay, "t");
+}
+
+// A display with a letter, a dash or a pattern no digit has is no number:
+// its text is what the display shows, with the sign and the points, without
+// the blanks around it. An L beside letters is a letter, not an overload.
+TEST(Decode, LetterDisplaysAreText)
+{
+    const struct {
+        const char* places[4];
+        bool bMinus;
+        int iPointByte;  // 4, 6 or 8: the point left of place 2, 3 or 4
+        const char* sShown;
+    } cases[] = {
+        {{"cdeg", "abefg", "adefg", "ceg"}, false, 0, "oPEn"},
+        {{"", "adefg", "eg", "eg"}, false, 0, "Err"},
+        {{"g", "g", "g", "g"}, false, 0, "----"},
+        {{"", "", "", "adefg"}, true, 0, "-E"},
+        {{"adefg", "", "", ""}, false, 0, "E"},
+        {{"", "adefg", "abcdef", "acdfg"}, false, 8, "E0.5"},
+        {{"adef", "abcefg", "def", ""}, false, 0, "CAL"},
+        {{"cdefg", "bcdeg", "defg", "cde"}, false, 0, "bdtu"},
+        {{"aefg", "bcefg", "cefg", "bcdef"}, false, 0, "FHhU"},
+        {{"deg", "bcdfg", "adefg", ""}, false, 6, "cy.E"},
+        {{"abcdef", "bcdefg", "abcdef", "abcdef"}, false, 0, "0?00"},  // 8 without a
+        {{"ceg", "", "", "ceg"}, false, 0, "n  n"},
+    };
+    for (const auto& c : cases) {
+        HandFrame frame = blankFrame();
+        for (int iPlace = 1; iPlace <= 4; ++iPlace)
+            setSegments(frame, iPlace, c.places[iPlace - 1]);
+        if (c.bMinus)
+            setBit(frame, 2, 3);
+        if (c.iPointByte)
+            setBit(frame, c.iPointByte, 3);
+        const Decoded d = decode(frame);
+        EXPECT_EQ(d.shown, Reading::TEXT) << c.sShown;
+        EXPECT_EQ(d.sDisplay, c.sShown);
+        EXPECT_TRUE(std::isnan(d.dValue)) << c.sShown;
+    }
 }
 
 TEST(Decode, PrefixesAndUnits)

@@ -109,7 +109,7 @@ TEST(Encoder, RoundTripThroughTheDecoder)
         {{"9876", "MOhm", "", "Diode Ton"}, 9876},
         {{" 1.5", "%", "", "RS232"}, 1.5},
         {{"20.5", "\xF8" "C", "", ""}, 20.5},
-        {{"E", "", "", ""}, 0},
+        {{"E", "", "", ""}, NAN},
         {{"0L", "kOhm", "", ""}, INFINITY},
         {{"-0L", "V", "DC", ""}, -INFINITY},
         {{"", "", "", "Diff Auto RS232 Diode Ton hold Batt"}, 0},
@@ -118,7 +118,10 @@ TEST(Encoder, RoundTripThroughTheDecoder)
         Frame frame = encodeFrame(c.display);
         Meter meter;
         ASSERT_TRUE(meter.setFrame(frame.data())) << c.display.digits;
-        EXPECT_EQ(meter.value(), c.dValue) << c.display.digits;
+        if (std::isnan(c.dValue))
+            EXPECT_TRUE(std::isnan(meter.value())) << c.display.digits;
+        else
+            EXPECT_EQ(meter.value(), c.dValue) << c.display.digits;
         EXPECT_EQ(std::signbit(meter.value()), std::signbit(c.dValue)) << c.display.digits;
         EXPECT_STREQ(meter.unit(), c.display.unit.c_str());
         EXPECT_STREQ(meter.current(), c.display.current.c_str());

@@ -55,6 +55,8 @@ const Protocol& es51922()
 }
 
 constexpr double INF = std::numeric_limits<double>::infinity();
+// A display of letters: the reading's text is checked instead.
+constexpr double TEXT_SHOWN = std::numeric_limits<double>::quiet_NaN();
 
 struct Example {
     const char* sName;
@@ -112,7 +114,7 @@ const Example EXAMPLES[] = {
     {"manual amperes", "32 31 32 33 34 35 39 30 30 30 38 30 0d 0a",
      Reading::NUMBER, 123.45, "A", "DC", ""},
     {"duty under range", "30 30 30 30 30 30 32 38 30 38 30 30 0d 0a",
-     Reading::UNDER_RANGE, 0, "%", "", "UL"},
+     Reading::TEXT, TEXT_SHOWN, "%", "", "UL"},
     // Below 2 Hz the display shows 0.00 Hz and the flag: a number, unlike duty.
     {"hertz under range", "30 30 30 30 30 30 32 30 30 38 32 30 0d 0a",
      Reading::NUMBER, 0, "Hz", "", "Auto UL"},
@@ -130,7 +132,9 @@ TEST(Es51922, ExampleFramesAsReadings)
             Reading reading;
             row.parse(frame.data(), 0, reading);
             EXPECT_EQ(reading.shown, example.shown);
-            if (std::isinf(example.dBase))
+            if (std::isnan(example.dBase))
+                EXPECT_STREQ(reading.sDisplay, "UL");
+            else if (std::isinf(example.dBase))
                 EXPECT_EQ(reading.baseValue(), example.dBase);
             else
                 EXPECT_NEAR(reading.baseValue(), example.dBase, 1e-9 * std::fabs(example.dBase));

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "apperror.h"
+#include "jsonvalue.h"
 #include "valuetext.h"
 
 namespace {
@@ -48,6 +49,25 @@ const std::string BROKEN_LOG = "Zeit;COM3 (V);COM4 (mV);\n"
                                "09:05:09;abc;-0,5;\n"  // not a number
                                "xx:05:10;1,0;-0,5;\n"  // not a time
                                "09:05:11;1,5;-0,4;\n";
+
+// --json lines: a range change, an overload, letters, a meter gone silent,
+// a line cut short, and the summary that belongs to the error stream.
+const std::string JSON_LOG =
+    "{\"n\":1,\"time\":\"2024-03-05T09:05:07.623+01:00\",\"elapsed\":0.500,\"meters\":["
+    "{\"port\":\"COM3\",\"value\":1.5,\"unit\":\"V\",\"current\":\"DC\",\"info\":[],"
+    "\"kind\":\"DT-9062\"},{\"port\":\"COM4\",\"value\":12.5,\"unit\":\"\\u00b5A\","
+    "\"current\":\"DC\",\"info\":[\"Auto\"],\"kind\":\"DT-9062\"}]}\n"
+    "{\"n\":2,\"time\":\"2024-03-05T09:05:08.623+01:00\",\"elapsed\":1.500,\"meters\":["
+    "{\"port\":\"COM3\",\"value\":950,\"unit\":\"mV\"},{\"port\":\"COM4\",\"value\":null,"
+    "\"display\":\"oPEn\",\"unit\":\"\\u00b0C\"}]}\n"
+    "{\"n\":3,\"time\":\"2024-03-05T09:05:09.6\n"
+    "{\"n\":4,\"time\":\"2024-03-05T09:05:10.623+01:00\",\"elapsed\":3.500,\"meters\":["
+    "{\"port\":\"COM3\",\"value\":null,\"overload\":\"-\",\"unit\":\"V\"},"
+    "{\"port\":\"COM4\",\"value\":null,\"stale\":true,\"unit\":\"\"}]}\n"
+    "{\"n\":5,\"time\":\"2024-03-05T09:05:11.623+01:00\",\"elapsed\":4.500,\"meters\":["
+    "{\"port\":\"COM3\",\"value\":null,\"stale\":true,\"unit\":\"\"},"
+    "{\"port\":\"COM4\",\"value\":13,\"unit\":\"\xc2\xb5" "A\"}]}\n"
+    "{\"summary\":{\"duration\":5.000,\"meters\":[]}}\n";
 
 const ReadCase READ_CASES[] = {
     {"DefaultLayout",
@@ -128,6 +148,21 @@ const ReadCase READ_CASES[] = {
      TimeKind::ELAPSED, {0, 1}, {{"COM3", "V", {1.5, 1.6}}}, 0, '.', ""},
     {"NoHeader", "00:00:01\t1.5\n00:00:02\t1.6\n", TimeKind::ELAPSED, {1, 2},
      {{"Spalte 2", "", {1.5, 1.6}}}, 0, '.', ""},
+    // A display of letters stands where the number would: no number there.
+    {"LetterDisplaysAreGaps",
+     DEFAULT_HEADER + "1\t00:00:00\t  1.5\tV\t0.998\tkOhm\t\n"
+                      "2\t00:00:01\t oPEn\t\xf8" "C\t -Err\tkOhm\t\n"
+                      "3\t00:00:02\t   UL\t%\t2.205\tkOhm\t\n",
+     TimeKind::ELAPSED, {0, 1, 2},
+     {{"COM3", "V", {1.5, GAP, GAP}}, {"COM7", "kOhm", {0.998, GAP, 2.205}}}, 0, '.',
+     DEFAULT_START},
+    {"JsonLines", JSON_LOG, TimeKind::ELAPSED, {0.5, 1.5, 3.5, 4.5},
+     {{"COM3", "V", {1.5, 0.95, -INF, GAP}}, {"COM4", "\xc2\xb5" "A", {12.5, GAP, GAP, 13}}}, 1,
+     '.', "Start am 5.3.2024 um 09:05:07 Uhr"},
+    {"JsonLogStartedTheDayBefore",
+     "{\"n\":1,\"time\":\"2024-03-01T00:00:01.000+01:00\",\"elapsed\":2.5,"
+     "\"meters\":[{\"port\":\"COM3\",\"value\":1,\"unit\":\"V\"}]}\n",
+     TimeKind::ELAPSED, {2.5}, {{"COM3", "V", {1}}}, 0, '.', "Start am 29.2.2024 um 23:59:58 Uhr"},
 };
 
 bool sameValue(double a, double b)
@@ -198,6 +233,9 @@ const BadLog BAD_LOGS[] = {
     // A program: control bytes all over.
     {"Binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "\n1.5\n2\x03\x04\n1.6\n",
      "Keine Log-Datei (Bin\x84rdaten, kein Text): log.txt"},
+    {"JsonWithoutNumbers",
+     "{\"elapsed\":0.5,\"meters\":[{\"port\":\"COM3\",\"value\":null,\"display\":\"oPEn\"}]}\n",
+     "Keine Spalte mit Zahlen in der Log-Datei: log.txt"},
     // A text with a number here and there.
     {"Prose",
      "# Notes\n\n2400\nThe meter sends 14 bytes.\nIt has 4 digits.\nSee below.\n"
@@ -246,6 +284,12 @@ TEST(ParseValue, NumbersOverloadsUnitsAndText)
         {"COM3 [V]", FieldValue::TEXT, 0, ""},
         {"---", FieldValue::EMPTY, 0, ""},
         {"-x", FieldValue::TEXT, 0, ""},
+        {" oPEn", FieldValue::EMPTY, 0, ""},
+        {"-Err V", FieldValue::EMPTY, 0, ""},
+        {"UL", FieldValue::EMPTY, 0, ""},
+        {"0?00", FieldValue::EMPTY, 0, ""},
+        {"Open", FieldValue::TEXT, 0, ""},
+        {"Err 3", FieldValue::TEXT, 0, ""},
     };
     for (const ValueCase& c : cases) {
         const FieldValue value = parseValue(c.pField);
@@ -347,6 +391,32 @@ TEST(UnitFactor, DecimalPrefixesOnly)
     EXPECT_DOUBLE_EQ(unitFactor("V", "V"), 1.0);
     EXPECT_EQ(unitFactor("V", "A"), 0.0);
     EXPECT_EQ(unitFactor("mV", "Hz"), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Enough JSON for a log's lines, and nothing that is no JSON.
+TEST(ParseJson, ValuesAndWhatIsNoJson)
+{
+    JsonValue value;
+    ASSERT_TRUE(parseJson(" {\"a\":[1,-2.5e3,true,false,null],\"b\":\"\\u00b0C \\\"\\ud83d\\ude00\"} ",
+                          value));
+    const JsonValue* pA = value.member("a");
+    ASSERT_TRUE(pA && pA->kind == JsonValue::ARRAY && pA->items.size() == 5);
+    EXPECT_EQ(pA->items[1].dValue, -2500);
+    EXPECT_TRUE(pA->items[2].bValue);
+    EXPECT_EQ(pA->items[4].kind, JsonValue::NUL);
+    ASSERT_TRUE(value.member("b"));
+    EXPECT_EQ(value.member("b")->sValue, "\xc2\xb0" "C \"\xf0\x9f\x98\x80");
+    EXPECT_EQ(value.member("c"), nullptr);
+
+    for (const char* pText : {"", "{", "{\"a\":1,}", "[1 2]", "01", "1.", "-", "\"a", "tru",
+                              "{\"a\":1} x", "\"\\ud800\"", "\"\\x\"", "\"a\tb\"", "nan"}) {
+        EXPECT_FALSE(parseJson(pText, value)) << pText;
+    }
+    EXPECT_FALSE(parseJson(std::string(100, '[') + std::string(100, ']'), value));
 }
 
 }  // namespace

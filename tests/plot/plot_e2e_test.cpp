@@ -102,6 +102,13 @@ const LogCase LOG_CASES[] = {
      "log.txt", "log.svg", 2,
      {">COM3<", " V<", " MOhm<", "l-4 7h8z"},
      "Warnung: COM3 wechselt die Einheit (V, MOhm): eine Kurve je Einheit\n"},
+    // JSON lines with micro, degrees, an overload and a display of letters.
+    {"JsonLog",
+     {"--rate", "10", "--meter", "3=12.5,myA,DC@0.5;0L,myA,DC@0.3", "--meter",
+      "7=21.5,degC@0.5;oPEn,degC@0.3;22.0,degC@0.5"},
+     {"--json", "-i", "0", "-f", "log.json", "COM3", "COM7"},
+     "log.json", "log.svg", 2,
+     {">COM3<", ">COM7<", " \xc2\xb5" "A<", " \xc2\xb0" "C<", ">Start am ", "l-4 7h8z"}},
 };
 
 class PlotRun : public testing::TestWithParam<LogCase> {
@@ -155,6 +162,54 @@ TEST_P(PlotRun, DrawsTheLogOfASimulatorRun)
 
 INSTANTIATE_TEST_SUITE_P(Logs, PlotRun, testing::ValuesIn(LOG_CASES),
                          [](const auto& info) { return std::string(info.param.pName); });
+
+// The path of each series, in the order drawn.
+std::vector<std::string> seriesPaths(const std::string& svg)
+{
+    static const std::regex LINE("<g class=\"series\"[^>]*>\n<path d=\"([^\"]*)\"");
+    std::vector<std::string> paths;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), LINE); it != std::sregex_iterator();
+         ++it)
+        paths.push_back((*it)[1]);
+    return paths;
+}
+
+// A meter switched off for a while beside one that goes on: in the log its
+// columns are empty once its silence is told, and in the chart its line
+// breaks there, in the text log and in the JSON log alike.
+TEST(PlotGap, SilentMeterBreaksItsLine)
+{
+    for (const bool bJson : {false, true}) {
+        SCOPED_TRACE(bJson ? "JSON" : "text");
+        PortDir ports;
+        WorkDir work;
+        MeterSim steady(ports.path(), {"--rate", "10", "--meter", "3=1.5,V,DC"});
+        MeterSim switched(ports.path(), {"--rate", "10", "--meter", "7=0.998,kOhm"});
+        const std::string sLog = bJson ? "log.json" : "log.txt";
+        std::vector<std::string> args = {"-i", "0", "-f", sLog, "COM3", "COM7"};
+        if (bJson)
+            args.push_back("--json");
+        ConsoleRun console(tallyvoltCommand(ports.path()), args, work.path());
+        console.waitFor("\x01 never shown", 1000);
+        switched.toggleSilence();
+        ASSERT_TRUE(console.waitFor("COM7: seit 5 s keine Messdaten", 10000)) << console.output();
+        console.waitFor("\x01 never shown", 1000);
+        switched.toggleSilence();
+        ASSERT_TRUE(console.waitFor("COM7: Messdaten kommen wieder.", 10000)) << console.output();
+        console.waitFor("\x01 never shown", 1000);
+        console.type("q");
+        const int iStatus = console.waitExit(EXIT_MS);
+        ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << console.output();
+
+        const ProgramRun plot = runProgram({PLOT_BIN, sLog}, work.path());
+        ASSERT_EQ(plot.iStatus, 0) << plot.sErr;
+        EXPECT_EQ(plot.sErr, "");
+        const std::vector<std::string> paths = seriesPaths(work.read("log.svg"));
+        ASSERT_EQ(paths.size(), 2u);
+        EXPECT_EQ(occurrences(paths[0], "M"), 1u) << paths[0];
+        EXPECT_EQ(occurrences(paths[1], "M"), 2u) << paths[1];
+    }
+}
 
 const std::string GOOD_LOG = "Zeit;COM3 (V);\n00:00:00;1,5;\n00:00:01;1,6;\n";
 

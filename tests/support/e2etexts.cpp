@@ -9,6 +9,7 @@ const std::string BACK_TO_START = std::string(8, ' ') + std::string(80, '\b');
 const std::string ANNOUNCEMENT = "Messung l\x84uft, Beenden mit beliebiger Taste\n";
 const std::string STARS = std::string(53, '*') + "\n";
 const std::string STARS_LINE = "\n" + STARS;
+const std::string SUMMARY = "\nZusammenfassung der Messung (";
 
 namespace {
 
@@ -90,9 +91,21 @@ std::string untilRun(const std::string& output)
     return pos == std::string::npos ? output : output.substr(0, pos + STARS_LINE.size());
 }
 
+std::string withoutSummary(const std::string& output)
+{
+    const size_t pos = output.rfind(SUMMARY);
+    return pos == std::string::npos ? output : output.substr(0, pos);
+}
+
+std::string summaryOf(const std::string& output)
+{
+    const size_t pos = output.rfind(SUMMARY);
+    return pos == std::string::npos ? std::string() : output.substr(pos + 1);
+}
+
 std::string afterAnnouncement(const std::string& output)
 {
-    return after(output, STARS_LINE);
+    return withoutSummary(after(output, STARS_LINE));
 }
 
 std::string withoutSection(const std::string& text, const std::string& sHeading)

@@ -28,10 +28,19 @@ size_t bannerEnd(const std::string& output);
 std::string withoutSpinner(const std::string& output);
 // The characters of those steps, in the order drawn.
 std::string spinnerSteps(const std::string& output);
+// The first line of the summary that ends a run, with the empty line
+// before it: "\nZusammenfassung der Messung (".
+extern const std::string SUMMARY;
+// The output without the summary at its end.
+std::string withoutSummary(const std::string& output);
+// The summary at the end of output, from its first line on; "" when it
+// has none.
+std::string summaryOf(const std::string& output);
 // What follows the first occurrence of marker, or "" when it is missing.
 std::string after(const std::string& output, const std::string& marker);
 // The console up to the end of the announcement (its line of stars), and
-// what follows it: header, data lines and errors of the run.
+// what follows it: header, data lines and errors of the run, without the
+// summary.
 std::string untilRun(const std::string& output);
 std::string afterAnnouncement(const std::string& output);
 

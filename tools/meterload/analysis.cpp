@@ -41,7 +41,8 @@ std::vector<std::vector<long>> frameNumbers(const std::vector<DataLine>& lines, 
             fail("a data line without a value for every meter: line " + std::to_string(line.iNumber));
         std::vector<long> row;
         for (size_t j = 0; j < line.values.size(); ++j)
-            row.push_back(counters[j].next(line.values[j]));
+            row.push_back(line.values[j] == DataLine::NONE ? DataLine::NONE
+                                                            : counters[j].next(line.values[j]));
         numbers.push_back(row);
     }
     return numbers;
@@ -52,7 +53,8 @@ Shown shownIn(const std::vector<std::vector<long>>& numbers, const std::vector<d
     Shown shown(static_cast<size_t>(nMeters));
     for (size_t i = 0; i < numbers.size(); ++i)
         for (size_t j = 0; j < numbers[i].size(); ++j)
-            shown[j].emplace(numbers[i][j], times[i]);
+            if (numbers[i][j] != DataLine::NONE)
+                shown[j].emplace(numbers[i][j], times[i]);
     return shown;
 }
 

@@ -32,7 +32,14 @@ bool parseDataLine(const std::string& sText, DataLine& line)
     line.iNumber = std::atol(fields[0].c_str());
     line.dElapsed = secondsOf(fields[1]);
     for (size_t i = 2; i < fields.size(); ++i) {
-        // The unit beside each value holds no digit.
+        // The unit beside each value holds no digit; a silent meter's value
+        // and unit are both empty.
+        if (fields[i].find_first_not_of(' ') == std::string::npos && i + 1 < fields.size() &&
+            fields[i + 1].empty()) {
+            line.values.push_back(DataLine::NONE);
+            ++i;
+            continue;
+        }
         if (fields[i].find_first_of("0123456789") == std::string::npos)
             continue;
         line.values.push_back(std::lround(std::atof(fields[i].c_str())));

@@ -5,8 +5,9 @@
 #include <vector>
 
 // A default data line: number, elapsed time, then per meter the value and
-// an empty field.
+// its unit; both empty for a meter whose silence has been told.
 struct DataLine {
+    static constexpr long NONE = -1;  // a silent meter's: no count is below 0
     long iNumber = 0;
     double dElapsed = -1;  // seconds, from hh:mm:ss; -1 if not so written
     std::vector<long> values;

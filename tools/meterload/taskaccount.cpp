@@ -1,10 +1,12 @@
 #include "taskaccount.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support.h"
@@ -21,6 +23,23 @@ TaskTotals TaskTotals::operator+(const TaskTotals& other) const
 
 namespace {
 
+// A file of /proc whole, or "" once its process or thread is gone. Read by
+// the system's calls: a stream's read of a thread that ends meanwhile fails
+// with ESRCH, and the C++ library throws on that instead of ending the text.
+std::string procText(const std::string& sPath)
+{
+    std::string sText;
+    const int fd = ::open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return sText;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        sText.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return n < 0 ? std::string() : sText;
+}
+
 // The value of "Name:" lines of a status file.
 long statusField(const std::string& sStatus, const char* sField)
 {
@@ -31,12 +50,11 @@ long statusField(const std::string& sStatus, const char* sField)
 
 bool readThread(const std::string& sDir, TaskTotals& totals)
 {
-    std::ifstream sched(sDir + "/schedstat");
+    std::istringstream sched(procText(sDir + "/schedstat"));
     double dCpuNs = -1, dWaitNs = -1;
     if (!(sched >> dCpuNs >> dWaitNs))
         return false;
-    std::ifstream status(sDir + "/status");
-    const std::string sStatus((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+    const std::string sStatus = procText(sDir + "/status");
     const long nVoluntary = statusField(sStatus, "voluntary_ctxt_switches");
     const long nInvoluntary = statusField(sStatus, "nonvoluntary_ctxt_switches");
     if (nVoluntary < 0 || nInvoluntary < 0)
@@ -88,7 +106,5 @@ TaskTotals TaskAccount::ofUsage(const rusage& usage)
 
 long statusKb(pid_t pid, const char* sField)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    const std::string sStatus((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return statusField(sStatus, sField);
+    return statusField(procText("/proc/" + std::to_string(pid) + "/status"), sField);
 }
