@@ -187,9 +187,9 @@ void PortReaders::Impl::detach(std::size_t i)
     setArmed(channel, Armed::NONE, false);
 }
 
-// The set the plan's wish puts the port in. A hang-up is reported whatever
-// a set is told, so a port gone is seen even while it is read at its
-// moments.
+// The set the plan's wish puts the port in. A set reports a hang-up
+// whatever it is told, but not after a wait for one event has ended: a
+// port gone is seen by the other set then, or by its next read.
 void PortReaders::Impl::arm(std::size_t i)
 {
     Channel& channel = channels[i];
