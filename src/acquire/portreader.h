@@ -29,8 +29,9 @@ struct PortToRead {
 // next frame must be whole (FramePace), since a terminal would wake it for
 // every piece; a port whose frames come whole it waits on, gathering the
 // wake-ups of many such ports on a grid. On Windows each port has a
-// thread of its own with an overlapped read of the rest of a frame, which
-// the driver completes once, and which can be ended from outside.
+// thread of its own that reads its port at the meter's pace as well
+// (under Wine a read wakes it for every byte too), with waits that can be
+// ended from outside.
 class PortReaders {
 public:
     // How long one wait lasts when nothing comes. A wait that comes back

@@ -87,10 +87,11 @@ public:
     void discardInput();
 
     // Two readers, one interface: Windows reads each port in a thread of
-    // its own (readAvailable, cancelWait, waitCancelled); Linux waits on all
-    // ports' systemHandle at once and takes with readQueued, which only
-    // Linux defines. On Linux no reader calls the first three, and the
-    // eventfd that cancelWait wakes is made only at the first wait.
+    // its own (readAvailable, pause, readQueued, cancelWait, waitCancelled);
+    // Linux waits on all ports' systemHandle at once and takes with
+    // readQueued. On Linux no reader calls readAvailable, pause or
+    // cancelWait, and the eventfd that cancelWait wakes is made only at the
+    // first wait; pause is only Windows'.
     //
     // For a reader in a thread of its own, which takes bytes as they come:
     // waits at most iTimeoutMs until bytes have arrived and takes what has,
@@ -100,13 +101,17 @@ public:
     // elsewhere for the first. Returns the
     // count; 0 for a silent line (NO_ERROR), a wait that cancelWait() ended,
     // or a failed read (READBYTE_FAILED with the system's error kept). A
-    // line that has gone, or a port that is closed, answers at once, so the
-    // rest of the time is waited out: a reader over it does not spin. Not
-    // to be mixed with readByte on the same port.
+    // line that has gone, a port that is closed, or a driver that ends a
+    // read early with nothing, answers at once, so the rest of the time is
+    // waited out: a reader over it does not spin. Not to be mixed with
+    // readByte on the same port.
     int readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, int iWanted = 1);
     // From another thread: ends the wait of readAvailable now, and every
     // later one at once. For stopping the reader; it stays so.
     void cancelWait();
+    // Waits iMs, or until cancelWait: a reader in a thread of its own that
+    // knows when the next frame is whole sleeps until then.
+    void pause(int iMs);
     // Lets waits wait again after cancelWait, once no reader waits: a port
     // probed at one line and then another gets a reader for each.
     void allowWaits();
@@ -165,7 +170,12 @@ private:
     // thread on Windows; -1 until the first wait. Kept across a close and
     // open, which the reader itself does while another thread may cancel.
     std::atomic<std::intptr_t> hWaitCancel{-1};
-    // Windows: the wait the read time-outs are set for; 0 for readByte's.
+    // Windows: the event of every read of readAvailable and readQueued,
+    // made at the first; a port read a frame at a time would otherwise pay
+    // for making and closing one a frame.
+    std::intptr_t hReadDone = -1;
+    // Windows: the wait the read time-outs are set for; 0 for readByte's
+    // (init and mode set those).
     int iReadWaitMs = 0;
     int iReceiveNext = 0;
     int iReceiveEnd = 0;

@@ -101,15 +101,18 @@ ComPort::ComError applyLine(HANDLE hPort, DCB& dcbSerialParams)
 // serial port cannot be ended from outside everywhere (not under Wine).
 // Every transfer is started, then waited for here; the port's time-outs
 // still end it. hCancel, when given, ends the wait early: the transfer is
-// then cancelled and counts as done with what it had.
+// then cancelled and counts as done with what it had. hDone, when given, is
+// the event the transfer signals (reset here); else one is made for it.
 bool transfer(HANDLE hPort, bool bRead, void* pBuffer, DWORD n, DWORD& dwDone,
-              HANDLE hCancel = nullptr)
+              HANDLE hCancel = nullptr, HANDLE hDone = nullptr)
 {
     dwDone = 0;
     OVERLAPPED overlapped = {};
-    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    overlapped.hEvent = hDone ? hDone : CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!overlapped.hEvent)
         return false;
+    if (hDone)
+        ResetEvent(hDone);
     BOOL bOk = bRead ? ReadFile(hPort, pBuffer, n, nullptr, &overlapped)
                      : WriteFile(hPort, pBuffer, n, nullptr, &overlapped);
     if (!bOk && GetLastError() == ERROR_IO_PENDING) {
@@ -123,7 +126,8 @@ bool transfer(HANDLE hPort, bool bRead, void* pBuffer, DWORD n, DWORD& dwDone,
     if (bOk)
         bOk = GetOverlappedResult(hPort, &overlapped, &dwDone, TRUE);
     const DWORD dwError = GetLastError();
-    CloseHandle(overlapped.hEvent);
+    if (!hDone)
+        CloseHandle(overlapped.hEvent);
     SetLastError(dwError);
     return bOk != 0 || dwError == ERROR_OPERATION_ABORTED;
 }
@@ -197,6 +201,7 @@ bool ComPort::init(const SerialLine& line)
     setMeterHandshake(dcbSerialParams, line.bDtr, line.bRts);
     comerror = applyLine(handleOf(hSerial), dcbSerialParams);
     iSystemError = comerror == NO_ERROR ? 0 : static_cast<int>(GetLastError());
+    iReadWaitMs = 0;
     return comerror == NO_ERROR;
 }
 
@@ -216,6 +221,7 @@ bool ComPort::mode(const char* lpDef)
     }
     comerror = applyLine(handleOf(hSerial), dcbSerialParams);
     iSystemError = comerror == NO_ERROR ? 0 : static_cast<int>(GetLastError());
+    iReadWaitMs = 0;
     return comerror == NO_ERROR;
 }
 
@@ -261,20 +267,80 @@ ComPort::~ComPort()
     const std::intptr_t hCancel = hWaitCancel.load();
     if (hCancel != -1)
         CloseHandle(reinterpret_cast<HANDLE>(hCancel));
+    if (hReadDone != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(hReadDone));
+}
+
+namespace {
+
+// Made by the reading thread before it looks at the flag: cancelWait sets
+// the flag first and then sets whatever event it finds, so one of the two
+// is always seen.
+HANDLE eventOf(std::atomic<std::intptr_t>& hId)
+{
+    std::intptr_t hEventId = hId.load();
+    if (hEventId == -1) {
+        hEventId = reinterpret_cast<std::intptr_t>(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        hId.store(hEventId);
+    }
+    return reinterpret_cast<HANDLE>(hEventId);
+}
+
+HANDLE eventOf(std::intptr_t& hId)
+{
+    if (hId == -1)
+        hId = reinterpret_cast<std::intptr_t>(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    return reinterpret_cast<HANDLE>(hId);
+}
+
+}  // namespace
+
+void ComPort::pause(int iMs)
+{
+    HANDLE hCancel = eventOf(hWaitCancel);
+    if (iMs > 0 && !bCancelled)
+        WaitForSingleObject(hCancel, static_cast<DWORD>(iMs));
+}
+
+int ComPort::readQueued(unsigned char* pBuffer, int iSize)
+{
+    if (hSerial == NO_HANDLE) {
+        iSystemError = ERROR_INVALID_HANDLE;
+        comerror = READBYTE_FAILED;
+        return 0;
+    }
+    HANDLE hPort = handleOf(hSerial);
+    // Only the bytes the queue holds are asked for: a read of more would
+    // wait for them. (The time-outs that make a read take what has come
+    // and return do not, under Wine, return from an overlapped read of a
+    // silent line: it waits for ever.)
+    DWORD dwErrors = 0;
+    COMSTAT status = {};
+    if (!ClearCommError(hPort, &dwErrors, &status)) {
+        iSystemError = static_cast<int>(GetLastError());
+        comerror = READBYTE_FAILED;
+        return 0;
+    }
+    iSystemError = 0;
+    comerror = NO_ERROR;
+    const DWORD n = status.cbInQue < static_cast<DWORD>(iSize) ? status.cbInQue
+                                                                : static_cast<DWORD>(iSize);
+    if (n == 0)
+        return 0;
+    DWORD dwBytesRead = 0;
+    if (!transfer(hPort, true, pBuffer, n, dwBytesRead, eventOf(hWaitCancel),
+                  eventOf(hReadDone))) {
+        iSystemError = static_cast<int>(GetLastError());
+        comerror = READBYTE_FAILED;
+        return 0;
+    }
+    return static_cast<int>(dwBytesRead);
 }
 
 int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, int iWanted)
 {
     const ULONGLONG tStart = GetTickCount64();
-    // Made before the flag is looked at: cancelWait sets the flag first and
-    // then sets whatever event it finds, so one of the two is always seen.
-    std::intptr_t hCancelId = hWaitCancel.load();
-    if (hCancelId == -1) {
-        HANDLE hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        hCancelId = reinterpret_cast<std::intptr_t>(hEvent);
-        hWaitCancel.store(hCancelId);
-    }
-    HANDLE hCancel = reinterpret_cast<HANDLE>(hCancelId);
+    HANDLE hCancel = eventOf(hWaitCancel);
     auto waitOut = [&] {
         const ULONGLONG tSpent = GetTickCount64() - tStart;
         if (tSpent < static_cast<ULONGLONG>(iTimeoutMs) && !bCancelled)
@@ -317,7 +383,7 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, in
     if (n > static_cast<DWORD>(iSize))
         n = static_cast<DWORD>(iSize);
     DWORD dwBytesRead = 0;
-    if (!transfer(hPort, true, pBuffer, n, dwBytesRead, hCancel)) {
+    if (!transfer(hPort, true, pBuffer, n, dwBytesRead, hCancel, eventOf(hReadDone))) {
         iSystemError = static_cast<int>(GetLastError());
         comerror = READBYTE_FAILED;
         waitOut();
@@ -325,6 +391,10 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, in
     }
     iSystemError = 0;
     comerror = NO_ERROR;
+    // A read that came back before its time with nothing and no error (a
+    // driver may do so) would otherwise be asked again at once, for ever.
+    if (dwBytesRead == 0)
+        waitOut();
     return static_cast<int>(dwBytesRead);
 }
 
