@@ -324,11 +324,11 @@ void MeasureLoop::applyEveryFrame(MeterChannel& channel, const Arrival& arrival,
 }
 
 // The frames of a meter that may wait unshown: one while they come one at
-// a time. Frames that came n at once may find as many still waiting, less
-// one, from the time before.
+// a time, as many as came at once the last two times otherwise, so that
+// none waits for longer than until its meter's next ones come.
 std::size_t MeasureLoop::unshownAllowed(const MeterChannel& channel)
 {
-    return 2 * std::max(channel.nTogether, channel.nTogetherBefore) - 1;
+    return std::max(channel.nTogether, channel.nTogetherBefore);
 }
 
 bool MeasureLoop::allSendingFresh() const
