@@ -6,6 +6,10 @@
 
 namespace {
 
+// A piece larger than a pseudo-terminal's buffer would be cut by it.
+constexpr int MAX_CHUNK = 512;
+constexpr int MAX_BURST = 64;
+
 bool readSeconds(const std::string& text, double& dSeconds)
 {
     char* end = nullptr;
@@ -115,6 +119,31 @@ bool readFault(const std::string& text, SimFault& fault, std::string& error)
     return false;
 }
 
+bool readCount(const std::string& text, int iMax, int& iCount)
+{
+    char* end = nullptr;
+    const long iValue = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || iValue < 1 || iValue > iMax)
+        return false;
+    iCount = static_cast<int>(iValue);
+    return true;
+}
+
+// N or MIN-MAX bytes a piece.
+bool readChunk(const std::string& text, HandoverOptions& handover, std::string& error)
+{
+    const std::string::size_type dash = text.find('-');
+    const bool bGood =
+        readCount(text.substr(0, dash), MAX_CHUNK, handover.iChunkMin) &&
+        readCount(dash == std::string::npos ? text : text.substr(dash + 1), MAX_CHUNK,
+                  handover.iChunkMax) &&
+        handover.iChunkMin <= handover.iChunkMax;
+    if (!bGood)
+        error = "--chunk wants bytes from 1 to " + std::to_string(MAX_CHUNK) +
+                ", or MIN-MAX, got \"" + text + "\"";
+    return bGood;
+}
+
 }  // namespace
 
 bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& error)
@@ -176,6 +205,22 @@ bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
                 error = name + " wants seconds, got \"" + value + "\"";
                 return false;
             }
+        } else if (name == "--chunk") {
+            if (!readChunk(value, options.handover, error))
+                return false;
+        } else if (name == "--burst") {
+            if (!readCount(value, MAX_BURST, options.handover.iBurst)) {
+                error = "--burst wants frames from 1 to " + std::to_string(MAX_BURST) + ", got \"" +
+                        value + "\"";
+                return false;
+            }
+        } else if (name == "--jitter") {
+            double dMs = 0;
+            if (!readSeconds(value, dMs) || dMs > 10000) {
+                error = "--jitter wants milliseconds from 0 to 10000, got \"" + value + "\"";
+                return false;
+            }
+            options.handover.dJitter = dMs / 1000;
         } else if (name == "--fault") {
             SimFault fault{};
             if (!readFault(value, fault, error))
@@ -188,6 +233,10 @@ bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
     }
     if (options.meters.empty()) {
         error = "no --meter given";
+        return false;
+    }
+    if (options.handover.iBurst > 0 && options.handover.iChunkMax > 1) {
+        error = "--chunk and --burst exclude each other (--burst 1: whole frames)";
         return false;
     }
     for (const SimMeter& meter : options.meters) {
@@ -225,6 +274,16 @@ const char* simUsage()
            "                        when its 14 bytes did not go out whole and in order,\n"
            "                        LATE when a byte of it went out more than 10 ms\n"
            "                        after it was due (the machine held the simulator up)\n"
+           "  --chunk N|MIN-MAX     hands the bytes on in pieces of N bytes (or of MIN to\n"
+           "                        MAX at random), as a USB adapter does: a piece goes\n"
+           "                        out when its last byte is due, across a frame's end\n"
+           "                        when the next one follows at once; default 1 (each\n"
+           "                        byte as it comes, as a UART)\n"
+           "  --burst N             hands on N whole frames in one write, when the last\n"
+           "                        one is due, as a network serial server may; --burst 1\n"
+           "                        writes each frame whole\n"
+           "  --jitter MS           each write goes out up to MS milliseconds late, at\n"
+           "                        random (in order; the line keeps its pace)\n"
            "  --silent-after SEC    stops sending after SEC seconds, ports stay open\n"
            "                        (0: silent from the start, until SIGUSR1)\n"
            "  --fault KIND[:EVERY]  spoils every EVERY-th frame (default every frame) of\n"
@@ -272,12 +331,14 @@ const char* simUsage()
            "            --meter 4=ramp:20.0:0.1,degC --meter 5=ut61e:1.2345,V,DC,Auto \\\n"
            "            --meter 6=ut61d:count,V,DC\n"
            "  dt9062sim --link /tmp/ports --rate max --spread --meter 1-254=count,V\n"
+           "  dt9062sim --link /tmp/ports --rate max --spread --chunk 3-7 --meter 1-64=count,V\n"
            "\n"
            "Prints \"comN DEVICE\" per meter, then \"ready\". Options hold for all meters;\n"
            "for different rates or faults run one simulator each with the same --link.\n"
            "SIGTERM, SIGINT, SIGHUP end it (removing the links); SIGUSR1 silences the\n"
            "meters or lets them speak again.\n"
            "Like a real port, which receives nothing while no program holds it open, a\n"
-           "pseudo-terminal keeps no old frames until a program opens it exclusively\n"
-           "(TIOCEXCL, as tallyvolt does); a buffer left to fill up is emptied.\n";
+           "pseudo-terminal keeps no more than the last few frames unread until a\n"
+           "program opens it exclusively (TIOCEXCL, as tallyvolt does); a buffer left\n"
+           "to fill up is emptied.\n";
 }

@@ -1,6 +1,7 @@
 #ifndef TALLYVOLT_SIMOPTIONS_H
 #define TALLYVOLT_SIMOPTIONS_H
 
+#include "handover.h"
 #include "simscript.h"
 
 #include <string>
@@ -32,6 +33,9 @@ struct SimOptions {
     // Where each frame is noted once its last byte is written: port, frame
     // number, monotonic seconds, and whether it was spoilt.
     std::string sSentLog;
+    // How the bytes reach the reader: as the line carries them, in pieces,
+    // whole frames or several at once, and how late.
+    HandoverOptions handover;
     bool bHelp = false;
 
     // Seconds from one frame start to the next for a meter of the kind.

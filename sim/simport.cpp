@@ -37,7 +37,7 @@ void makeRaw(int fd, const FrameKind& kind)
 // ES51922's status byte lies in 0x30..0x3F.
 constexpr unsigned char FOREIGN_BYTE = 0x7E;
 
-// A byte that goes out later than this after it was due marks its frame
+// A write that goes out later than this after it was due marks its frames
 // late. Held up this long, the simulator narrows the time in which its
 // frame is the newest one on the line, and with it the chance that a
 // reader taking the newest frame ever sees it; held up 50 ms, a reader
@@ -52,10 +52,11 @@ std::string failure(const std::string& action)
 }  // namespace
 
 SimPort::SimPort(SimPort&& other) noexcept
-    : meter(std::move(other.meter)), sDevice(std::move(other.sDevice)), sLink(std::move(other.sLink)),
-      iOut(other.iOut), iSlave(other.iSlave), bytes(std::move(other.bytes)), iNext(other.iNext),
-      tNextByte(other.tNextByte), tNextFrame(other.tNextFrame), iFrame(other.iFrame),
-      bSpoilt(other.bSpoilt), bLate(other.bLate)
+    : meter(std::move(other.meter)), handover(std::move(other.handover)),
+      sDevice(std::move(other.sDevice)), sLink(std::move(other.sLink)), iOut(other.iOut),
+      iSlave(other.iSlave), bytes(std::move(other.bytes)), frames(std::move(other.frames)),
+      nWritten(other.nWritten), startsWritten(std::move(other.startsWritten)),
+      tLineFree(other.tLineFree), tNextFrame(other.tNextFrame), iFrame(other.iFrame)
 {
     other.sLink.clear();
     other.iOut = -1;
@@ -120,37 +121,62 @@ bool SimPort::send(double tNow, double dElapsed, bool bSpeak, const SimOptions& 
                    std::FILE* pSent)
 {
     for (;;) {
-        std::size_t iDue = iNext;
-        const double tFirstDue = tNextByte;
-        while (iDue < bytes.size() && tNextByte <= tNow) {
-            ++iDue;
-            tNextByte += meter.script.kind().byteSeconds();
-        }
-        if (iDue > iNext) {
-            if (tNow - tFirstDue > LATE_BY)
-                bLate = true;
-            if (!write(bytes.data() + iNext, iDue - iNext))
+        std::size_t n = 0;
+        double tAt = 0;
+        if (handover.nextWrite(bSpeak ? tNextFrame : INFINITY, n, tAt) && tAt <= tNow) {
+            const std::vector<unsigned char> piece(bytes.begin(),
+                                                   bytes.begin() + static_cast<std::ptrdiff_t>(n));
+            if (!write(piece.data(), n))
                 return false;
-            iNext = iDue;
-            if (iNext == bytes.size() && pSent) {
-                timespec ts{};
-                clock_gettime(CLOCK_MONOTONIC, &ts);
-                std::fprintf(pSent, "%d %ld %ld.%09ld %s\n", meter.iPort, iFrame,
-                             static_cast<long>(ts.tv_sec), ts.tv_nsec,
-                             bSpoilt ? "SPOILT" : bLate ? "LATE" : "OK");
-            }
+            handover.wrote();
+            bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+            noteWritten(n, tNow - tAt > LATE_BY, pSent);
+            continue;
         }
-        if (iNext < bytes.size() || !bSpeak || tNow < tNextFrame)
+        if (!bSpeak || tNow < tNextFrame || !lineFree(tNow))
             return true;
         startFrame(tNow, dElapsed, options);
     }
 }
 
-double SimPort::nextEvent(bool bSpeak) const
+// The line takes a new frame once it has carried the last byte of the one
+// before: a frame that a fault made longer holds the next one back.
+bool SimPort::lineFree(double tNow) const
 {
-    if (iNext < bytes.size())
-        return tNextByte;
-    return bSpeak ? tNextFrame : INFINITY;
+    return tNow >= tLineFree - meter.script.kind().byteSeconds();
+}
+
+void SimPort::noteWritten(std::size_t n, bool bLate, std::FILE* pSent)
+{
+    while (n > 0 && !frames.empty()) {
+        FrameOnLine& frame = frames.front();
+        const std::size_t nTaken = std::min(n, frame.nLeft);
+        frame.nLeft -= nTaken;
+        frame.bLate = frame.bLate || bLate;
+        n -= nTaken;
+        if (frame.nLeft > 0)
+            break;
+        if (pSent) {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            std::fprintf(pSent, "%d %ld %ld.%09ld %s\n", meter.iPort, frame.iFrame,
+                         static_cast<long>(ts.tv_sec), ts.tv_nsec,
+                         frame.bSpoilt ? "SPOILT" : frame.bLate ? "LATE" : "OK");
+        }
+        frames.pop_front();
+    }
+}
+
+double SimPort::nextEvent(bool bSpeak)
+{
+    double tNext = INFINITY;
+    std::size_t n = 0;
+    double tAt = 0;
+    if (handover.nextWrite(bSpeak ? tNextFrame : INFINITY, n, tAt))
+        tNext = tAt;
+    if (bSpeak)
+        tNext = std::min(tNext, std::max(tNextFrame, tLineFree - meter.script.kind().byteSeconds()));
+    return tNext;
 }
 
 void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options)
@@ -163,38 +189,40 @@ void SimPort::startFrame(double tNow, double dElapsed, const SimOptions& options
         tNextFrame = tNow;
     dropUnheldInput();
     ++iFrame;
-    Frame frame = encodeFrame(kind, meter.script.displayAt(dElapsed, iFrame));
+    const Frame frame = encodeFrame(kind, meter.script.displayAt(dElapsed, iFrame));
     bool bSpoil[SimFault::KINDS] = {};
     for (const SimFault& fault : options.faults)
         bSpoil[fault.kind] = bSpoil[fault.kind] || iFrame % fault.iEvery == 0;
     // Garbage before the frame, or byte 1 sent twice, leaves the frame's own
     // 14 bytes intact and in order.
-    bSpoilt = bSpoil[SimFault::DROP] || bSpoil[SimFault::CUT] || bSpoil[SimFault::FOREIGN] ||
-              bSpoil[SimFault::STARTS];
+    const bool bSpoilt = bSpoil[SimFault::DROP] || bSpoil[SimFault::CUT] ||
+                         bSpoil[SimFault::FOREIGN] || bSpoil[SimFault::STARTS];
 
-    bLate = false;
-    bytes.clear();
+    std::vector<unsigned char> line;
     if (bSpoil[SimFault::GARBAGE])
-        bytes.insert(bytes.end(), kind.garbage.begin(), kind.garbage.end());
+        line.insert(line.end(), kind.garbage.begin(), kind.garbage.end());
     if (bSpoil[SimFault::STARTS]) {
-        bytes.insert(bytes.end(), frame.size(), frame[0]);
+        line.insert(line.end(), frame.size(), frame[0]);
     } else {
-        bytes.push_back(frame[0]);
+        line.push_back(frame[0]);
         if (bSpoil[SimFault::REPEAT])
-            bytes.push_back(frame[0]);
-        bytes.insert(bytes.end(), frame.begin() + 1, frame.begin() + 7);
+            line.push_back(frame[0]);
+        line.insert(line.end(), frame.begin() + 1, frame.begin() + 7);
         if (!bSpoil[SimFault::CUT]) {
             if (bSpoil[SimFault::FOREIGN])
-                bytes.push_back(FOREIGN_BYTE);
+                line.push_back(FOREIGN_BYTE);
             else if (!bSpoil[SimFault::DROP])
-                bytes.push_back(frame[7]);
-            bytes.insert(bytes.end(), frame.begin() + 8, frame.end());
+                line.push_back(frame[7]);
+            line.insert(line.end(), frame.begin() + 8, frame.end());
         }
     }
-    iNext = 0;
     // The line carries one byte at a time: a frame that a fault made longer
     // holds the next one back rather than letting it out in a burst.
-    tNextByte = std::max(tNextFrame, tNextByte);
+    const double tFirst = std::max(tNextFrame, tLineFree);
+    handover.carry(line.size(), tFirst, kind.byteSeconds());
+    bytes.insert(bytes.end(), line.begin(), line.end());
+    frames.push_back(FrameOnLine{iFrame, line.size(), bSpoilt, false});
+    tLineFree = tFirst + static_cast<double>(line.size()) * kind.byteSeconds();
     tNextFrame += dPeriod;
 }
 
@@ -203,11 +231,18 @@ void SimPort::dropUnheldInput()
     // A real port that no program holds open receives nothing, while a
     // pseudo-terminal keeps it all for whoever opens it next: minutes of old
     // frames. A program that opens a port as the logger does marks it
-    // exclusive; as long as no one has, what waits unread is thrown away.
-    // A reader that does not mark it loses nothing it was waiting for: it
-    // took each byte as it came.
+    // exclusive; as long as no one has, what has waited unread since a few
+    // frames began is thrown away. A reader that does not mark it (Wine
+    // opens a port so) loses nothing that it takes within those frames,
+    // however it waits: for each byte, the rest of a frame, or a frame more.
+    startsWritten.push_back(nWritten);
+    if (startsWritten.size() > UNHELD_FRAMES)
+        startsWritten.pop_front();
     int iExclusive = 0;
-    if (iSlave >= 0 && ioctl(iSlave, TIOCGEXCL, &iExclusive) == 0 && iExclusive == 0)
+    int nQueued = 0;
+    if (iSlave >= 0 && ioctl(iSlave, TIOCGEXCL, &iExclusive) == 0 && iExclusive == 0 &&
+        ioctl(iSlave, FIONREAD, &nQueued) == 0 &&
+        static_cast<unsigned long>(nQueued) > nWritten - startsWritten.front())
         tcflush(iSlave, TCIFLUSH);
 }
 
@@ -215,6 +250,7 @@ bool SimPort::write(const unsigned char* pBytes, std::size_t n)
 {
     // The signals are blocked outside the wait, so no write is interrupted.
     ssize_t iWritten = ::write(iOut, pBytes, n);
+    nWritten += iWritten > 0 ? static_cast<unsigned long>(iWritten) : 0;
     if (iWritten == static_cast<ssize_t>(n))
         return true;
     if (iWritten < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
@@ -225,6 +261,7 @@ bool SimPort::write(const unsigned char* pBytes, std::size_t n)
     // would, so a reader that comes later starts with current frames.
     std::size_t iDone = iWritten > 0 ? static_cast<std::size_t>(iWritten) : 0;
     tcflush(iSlave, TCIFLUSH);
-    return ::write(iOut, pBytes + iDone, n - iDone) >= 0 || errno == EAGAIN ||
-           errno == EWOULDBLOCK;
+    const ssize_t iRest = ::write(iOut, pBytes + iDone, n - iDone);
+    nWritten += iRest > 0 ? static_cast<unsigned long>(iRest) : 0;
+    return iRest >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
 }

@@ -4,10 +4,12 @@
 // (dt9062sim --help).
 //
 // Bytes leave at the pace of the meter's line (2400 baud: about 4.2 ms
-// each; the ES51922's 19200 baud: about 0.5 ms). A real
+// each; the ES51922's 19200 baud: about 0.5 ms), each as it comes unless
+// --chunk, --burst or --jitter hand them on as adapters and servers do. A real
 // port receives nothing while no program holds it open; so until a program
 // opens the pseudo-terminal exclusively (TIOCEXCL, as tallyvolt does), the
-// bytes nobody read are thrown away at each frame start. Should a holder
+// bytes left unread for more than a few frames are thrown away at a frame's
+// start. Should a holder
 // stop reading until the buffer is full, what waits unread is thrown away
 // as well, as a UART overrun would; the simulator never blocks.
 
@@ -151,7 +153,7 @@ int main(int argc, char** argv)
     ports.reserve(options.meters.size());
     int iStatus = 0;
     for (const SimMeter& meter : options.meters) {
-        ports.emplace_back(meter);
+        ports.emplace_back(meter, options.handover);
         if (!ports.back().open(options.sLinkDir, sError)) {
             std::fprintf(stderr, "dt9062sim: %s\n", sError.c_str());
             iStatus = 1;

@@ -33,7 +33,7 @@ void FrameBoard::post(const std::vector<Arrival>& arrivals)
                 bAnyLost = true;
             }
             queue.push_back(arrival);
-            bWake = wakesFor(arrival.iChannel, bFirst) || bWake;
+            bWake = wakesFor(arrival.iChannel, bFirst, queue.size()) || bWake;
         }
         ++iPasses;
     }
@@ -94,14 +94,21 @@ bool FrameBoard::sameLine(Millis tEarlier, Millis tLater) const
     return lineOf(tEarlier) == lineOf(tLater);
 }
 
-bool FrameBoard::wakesFor(std::size_t iChannel, bool bFirst)
+std::size_t FrameBoard::roomOf(std::size_t iChannel) const
+{
+    if (iChannel < wishes.room.size())
+        return wishes.room[iChannel];
+    return wishes.channels[iChannel] == WakeWishes::WITH_ALL ? 1 : 0;
+}
+
+bool FrameBoard::wakesFor(std::size_t iChannel, bool bFirst, std::size_t nWaiting)
 {
     switch (wishes.channels[iChannel]) {
     case WakeWishes::ON_FRAME:
-        return true;
+        return nWaiting > roomOf(iChannel);
     case WakeWishes::WITH_ALL:
         if (!bFirst)
-            return wishes.bEveryFrame;
+            return wishes.bEveryFrame && nWaiting > roomOf(iChannel);
         return nAllMissing > 0 && --nAllMissing == 0;
     default:
         return false;
@@ -117,17 +124,18 @@ void FrameBoard::wish(const WakeWishes& newWishes)
         wishes.channels = newWishes.channels;
         wishes.tGrid = newWishes.tGrid;
         wishes.tStep = newWishes.tStep;
+        wishes.room = newWishes.room;
         nAllMissing = 0;
         bool bAnyAll = false;
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             const std::size_t nWaiting = waiting[i].size();
-            if (wishes.channels[i] == WakeWishes::ON_FRAME && nWaiting > 0)
+            if (wishes.channels[i] == WakeWishes::ON_FRAME && nWaiting > roomOf(i))
                 bWake = true;
             if (wishes.channels[i] != WakeWishes::WITH_ALL)
                 continue;
             bAnyAll = true;
             nAllMissing += nWaiting == 0;
-            bWake = bWake || nWaiting > 1;
+            bWake = bWake || nWaiting > std::max<std::size_t>(roomOf(i), 1);
         }
         bWake = bWake || (bAnyAll && nAllMissing == 0);
     }

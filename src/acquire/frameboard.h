@@ -37,6 +37,11 @@ struct WakeWishes {
     };
     bool bEveryFrame = false;
     std::vector<char> channels;  // a Wake for each channel
+    // For each channel, how many of its frames may wait before the next one
+    // wakes the loop (ON_FRAME, or WITH_ALL with bEveryFrame): the loop
+    // holds frames that came several at once for lines of their own. None
+    // given: 0 for ON_FRAME, 1 for WITH_ALL.
+    std::vector<std::size_t> room = {};
     // Without bEveryFrame: the next line of the grid and the grid's step.
     // A channel then keeps its newest frame before each line, so that a
     // loop held up by a slow output can still write the lines of the
@@ -87,8 +92,10 @@ public:
 
 private:
     // Whether an arrival, just queued, is one the loop wants to wake for;
-    // bFirst: no frame of its channel was waiting before it.
-    bool wakesFor(std::size_t iChannel, bool bFirst);
+    // bFirst: no frame of its channel was waiting before it; nWaiting: its
+    // channel's frames waiting with it.
+    bool wakesFor(std::size_t iChannel, bool bFirst, std::size_t nWaiting);
+    std::size_t roomOf(std::size_t iChannel) const;
     // Without bEveryFrame: whether a frame that arrived at tLater stands
     // for the same line of the grid as one that arrived at tEarlier.
     bool sameLine(Millis tEarlier, Millis tLater) const;

@@ -24,11 +24,14 @@ struct PortToRead {
 // in again under the same name is read again.
 //
 // How the ports are waited on is the system's. On Linux one thread serves
-// all of them: it waits on a port only until it knows the meter's pace,
-// then reads it when its next frame must be whole (FramePace), since a
-// terminal would wake it for every byte. On Windows each port has a
-// thread of its own that does the same for its port (under Wine a read
-// wakes it for every byte too), with waits that can be ended from outside.
+// all of them (ReadPlan): a port whose bytes come one by one or in pieces
+// it waits on only until it knows the meter's pace, then reads it when its
+// next frame must be whole (FramePace), since a terminal would wake it for
+// every piece; a port whose frames come whole it waits on, gathering the
+// wake-ups of many such ports on a grid. On Windows each port has a
+// thread of its own that reads its port at the meter's pace as well
+// (under Wine a read wakes it for every byte too), with waits that can be
+// ended from outside.
 class PortReaders {
 public:
     // How long one wait lasts when nothing comes. A wait that comes back

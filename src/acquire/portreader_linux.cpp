@@ -1,6 +1,6 @@
 #include "portreader.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,30 +8,36 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
-#include "discovery.h"
 #include "capture.h"
-#include "framepace.h"
+#include "discovery.h"
+#include "readplan.h"
 
-// One thread waits on every port at once. A port is waited on only while
-// its pace is not known; once it is, the port is left out of the wait and
-// read when its next frame must be whole (see FramePace): a terminal wakes
-// its waiter for every byte, so this is what makes a frame cost about one
-// wake-up, and a run of 254 meters at the line's limit a few hundred a
-// second instead of tens of thousands.
+// One thread reads every port, as ReadPlan schedules it. The ports it waits
+// on are kept in epoll sets, so that a wait costs what is ready, not what
+// is watched: those whose bytes are to wake it at once in one set, those to
+// be looked at on the grid in another, which is looked into at the steps
+// of the grid. While the reader is not busy the second set is itself
+// watched by the first, so that one change, not one for each of its ports,
+// lets them wake it. Which set a port is in is told to the sets only when
+// it changes: a port read at its moment is in neither, since a terminal
+// wakes its waiter for every piece that comes, and a port whose frames come
+// whole costs a read a frame, and a wait while the reader is not busy.
 
 namespace {
 
-// Reads are made on a grid of this step, so that ports whose moments lie
-// close together are read in one wake-up; a frame is read at most this
-// much later than it could be. A wake-up by the timer costs as much as
-// some twenty reads of a port, so with 254 meters at the line's limit the
-// step is what keeps the reader's cost down: 1 ms took twice the CPU of
-// 3 ms, which added about a millisecond to a line's delay.
-constexpr Micros GATHER_US = 2500;
 constexpr Micros US_PER_MS = 1000;
+constexpr Micros REOPEN_US = 1000 * US_PER_MS;
+
+// What an event names besides a channel's number.
+constexpr std::uint64_t CANCEL_EVENT = ~std::uint64_t{0};
+constexpr std::uint64_t GATHER_EVENT = ~std::uint64_t{1};
+
+// Which set a port is armed in.
+enum class Armed : char { NONE, SEE_SET, GATHER_SET };
 
 // The reader's own schedule needs finer steps than the millisecond clocks.
 Micros microsNow()
@@ -41,46 +47,59 @@ Micros microsNow()
     return static_cast<Micros>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+// Waits on an epoll set at most tWait (0: looks without waiting). A
+// kernel older than 5.11 counts the time-out in milliseconds only: it is
+// rounded up, a frame read up to a millisecond later.
+int waitOn(int iEpoll, epoll_event* pEvents, int nEvents, Micros tWait)
+{
+    static std::atomic<bool> bMillisOnly{false};
+    int n = -1;
+    if (!bMillisOnly) {
+        const timespec timeout{static_cast<time_t>(tWait / 1000000),
+                               static_cast<long>(tWait % 1000000 * 1000)};
+        n = ::epoll_pwait2(iEpoll, pEvents, nEvents, &timeout, nullptr);
+        if (n < 0 && errno == ENOSYS)
+            bMillisOnly = true;
+    }
+    if (bMillisOnly)
+        n = ::epoll_wait(iEpoll, pEvents, nEvents, static_cast<int>((tWait + US_PER_MS - 1) / US_PER_MS));
+    // No retry on EINTR: a signal only ends the wait early.
+    return std::max(n, 0);
+}
+
 struct Channel {
     Channel(ComPort* pPort, std::size_t iChannel, const std::vector<MeterKind>& kinds)
-        : pPort(pPort), iChannel(iChannel), capture(kinds),
-          pace(capture.line().byteMicros(), capture.frameSize())
+        : pPort(pPort), iChannel(iChannel), capture(kinds)
     {
     }
 
     ComPort* pPort;
     std::size_t iChannel;
     FrameCapture capture;
-    FramePace pace;
-    Micros tNextRead = 0;    // left out of the wait until then; 0: waited on
+    int iFd = -1;                // as the epoll sets know it; -1: in none
+    Armed armed = Armed::NONE;   // the set whose wait holds it
+    bool bOneShot = false;       // for its next bytes only
     Micros tLastReopen = 0;
-    bool bGone = false;      // its line has gone: opened anew once a second
-
-    // The stream is broken off: what was learnt of it holds no more.
-    void restart()
-    {
-        capture.reset();
-        pace.reset();
-        tNextRead = 0;
-    }
-};
-
-// A wake-up's moment: on the reader's own clock for its schedule, and on
-// the loop's for the frames it reads.
-struct Moment {
-    Micros tNow;
-    Millis tArrival;
+    bool bGone = false;  // its line has gone: opened anew once a second
 };
 
 }  // namespace
 
 struct PortReaders::Impl {
     Impl(const std::vector<PortToRead>& ports, FrameBoard& board, ClockFn steady)
-        : board(board), steady(steady), iCancel(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+        : board(board), steady(steady), iCancel(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          iSeeSet(::epoll_create1(EPOLL_CLOEXEC)), iGatherSet(::epoll_create1(EPOLL_CLOEXEC))
     {
         for (std::size_t i = 0; i < ports.size(); ++i)
             if (ports[i].pPort && !ports[i].kinds.empty())
                 channels.emplace_back(ports[i].pPort, i, ports[i].kinds);
+        control(iSeeSet, EPOLL_CTL_ADD, iCancel, EPOLLIN, CANCEL_EVENT);
+        control(iSeeSet, EPOLL_CTL_ADD, iGatherSet, EPOLLIN, GATHER_EVENT);
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            plan.add(FramePace(channels[i].capture.line().byteMicros(), channels[i].capture.frameSize()));
+            attach(i);
+        }
+        events.resize(channels.size() + 2);
         thread = std::thread([this] { run(); });
     }
     ~Impl()
@@ -89,127 +108,285 @@ struct PortReaders::Impl {
         const eventfd_t one = 1;
         ::eventfd_write(iCancel, one);
         thread.join();
+        ::close(iGatherSet);
+        ::close(iSeeSet);
         ::close(iCancel);
     }
 
     void run();
-    Moment now() const { return {microsNow(), steady()}; }
-    Micros serve(Moment now, std::vector<Arrival>& arrivals);
-    void read(Channel& channel, Moment now, bool bWoken, std::vector<Arrival>& arrivals);
+    void serve(bool bGatherWoke);
+    void read(std::size_t i, FramePace::Look look);
+    void seen(std::size_t i, Armed set, bool bWoke);
+    void readGathered(bool bWoke);
+    void reopenGone();
+    Micros nextReopen() const;
     void discardAll();
+    void attach(std::size_t i);
+    void detach(std::size_t i);
+    void arm(std::size_t i);
+    void fired(std::size_t i, Armed set);
+    void setArmed(Channel& channel, Armed armed, bool bOneShot);
+    void armAll();
+    static void control(int iSet, int iOp, int iFd, std::uint32_t events, std::uint64_t data);
 
     FrameBoard& board;
     ClockFn steady;
     int iCancel;
+    int iSeeSet;
+    int iGatherSet;
+    bool bGatherAwake = true;  // as the see set was last armed
+    std::size_t nGatherArmed = 0;  // ports armed in the set to gather
     std::atomic<bool> bStop{false};
+    // This wake-up's moment, on the reader's clock for its schedule and on
+    // the loop's for the frames it reads (-1: not asked yet).
+    Micros tNow = 0;
+    Millis tArrival = -1;
     std::vector<Channel> channels;
-    // The next wait: on the ports in it, and on the cancel event.
-    std::vector<pollfd> pfds;
-    std::vector<Channel*> polled;
+    ReadPlan plan;
+    std::vector<epoll_event> events;
+    std::vector<std::size_t> touched;  // read since the sets were last armed
+    std::vector<std::size_t> due;
+    std::vector<Arrival> arrivals;
     std::thread thread;
 };
 
-// Reads the ports whose moment has come and tries gone lines anew; then
-// says which ports the next wait is on, and until when it may last: the
-// earliest read of a port left out of it, put on the grid, or a gone line's
-// next try, at the latest WAIT_MS from now. One pass, since with hundreds of
-// ports each wake-up's own cost counts.
-Micros PortReaders::Impl::serve(Moment now, std::vector<Arrival>& arrivals)
+void PortReaders::Impl::control(int iSet, int iOp, int iFd, std::uint32_t eventMask,
+                                std::uint64_t data)
 {
-    const Micros tNow = now.tNow;
-    Micros tDeadline = tNow + WAIT_MS * US_PER_MS;
-    pfds.assign(1, pollfd{iCancel, POLLIN, 0});
-    polled.clear();
-    for (Channel& channel : channels) {
-        if (channel.bGone && tNow - channel.tLastReopen >= 1000 * US_PER_MS) {
-            // Trying once a second costs next to nothing.
-            channel.tLastReopen = tNow;
-            reopenMeterPort(*channel.pPort, channel.capture.line());
-            channel.bGone = channel.pPort->systemHandle() < 0;
-            channel.restart();
-        } else if (channel.tNextRead != 0 && channel.tNextRead <= tNow) {
-            read(channel, now, false, arrivals);
-        }
-        if (channel.bGone) {
-            tDeadline = std::min(tDeadline, channel.tLastReopen + 1000 * US_PER_MS);
-        } else if (channel.tNextRead != 0) {
-            const Micros tOnGrid = (channel.tNextRead + GATHER_US - 1) / GATHER_US * GATHER_US;
-            tDeadline = std::min(tDeadline, tOnGrid);
-        } else if (channel.pPort->systemHandle() >= 0) {
-            pfds.push_back(pollfd{static_cast<int>(channel.pPort->systemHandle()), POLLIN, 0});
-            polled.push_back(&channel);
-        }
+    epoll_event event{};
+    event.events = eventMask;
+    event.data.u64 = data;
+    ::epoll_ctl(iSet, iOp, iFd, &event);
+}
+
+// In both sets, armed in neither; a line gone before the run has no port.
+void PortReaders::Impl::attach(std::size_t i)
+{
+    Channel& channel = channels[i];
+    channel.iFd = static_cast<int>(channel.pPort->systemHandle());
+    setArmed(channel, Armed::NONE, false);
+    if (channel.iFd < 0) {
+        channel.bGone = true;
+        plan.leaveOut(i);
+        return;
     }
-    return tDeadline;
+    control(iSeeSet, EPOLL_CTL_ADD, channel.iFd, 0, i);
+    control(iGatherSet, EPOLL_CTL_ADD, channel.iFd, 0, i);
+}
+
+// Before its port is closed: a number the system gives out again must not
+// bring another port's events.
+void PortReaders::Impl::detach(std::size_t i)
+{
+    Channel& channel = channels[i];
+    if (channel.iFd >= 0) {
+        control(iSeeSet, EPOLL_CTL_DEL, channel.iFd, 0, i);
+        control(iGatherSet, EPOLL_CTL_DEL, channel.iFd, 0, i);
+    }
+    channel.iFd = -1;
+    setArmed(channel, Armed::NONE, false);
+}
+
+// The set the plan's wish puts the port in. A set reports a hang-up
+// whatever it is told, but not after a wait for one event has ended: a
+// port gone is seen by the other set then, or by its next read.
+void PortReaders::Impl::arm(std::size_t i)
+{
+    Channel& channel = channels[i];
+    const ReadPlan::Watch wish = plan.watch(i);
+    const Armed armed = wish == ReadPlan::SEE      ? Armed::SEE_SET
+                        : wish == ReadPlan::GATHER ? Armed::GATHER_SET
+                                                   : Armed::NONE;
+    // Only a port whose frames come whole stays waited on: the others are
+    // waited on for a frame's end, and then read at their moments again,
+    // which a wait for one event spares a change of the set.
+    const bool bOneShot = armed != Armed::NONE && !plan.comesWhole(i);
+    if (channel.iFd < 0 || (armed == channel.armed && bOneShot == channel.bOneShot))
+        return;
+    if (channel.armed != Armed::NONE && channel.armed != armed)
+        control(channel.armed == Armed::SEE_SET ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd, 0, i);
+    if (armed != Armed::NONE)
+        control(armed == Armed::SEE_SET ? iSeeSet : iGatherSet, EPOLL_CTL_MOD, channel.iFd,
+                EPOLLIN | (bOneShot ? std::uint32_t{EPOLLONESHOT} : 0u), i);
+    setArmed(channel, armed, bOneShot);
+}
+
+void PortReaders::Impl::setArmed(Channel& channel, Armed armed, bool bOneShot)
+{
+    nGatherArmed += armed == Armed::GATHER_SET;
+    nGatherArmed -= channel.armed == Armed::GATHER_SET;
+    channel.armed = armed;
+    channel.bOneShot = bOneShot;
+}
+
+// An event of a port waited on for one event ends that wait.
+void PortReaders::Impl::fired(std::size_t i, Armed set)
+{
+    Channel& channel = channels[i];
+    if (channel.bOneShot && channel.armed == set)
+        setArmed(channel, Armed::NONE, false);
+}
+
+// The ports to gather wake the reader at once while it is not busy.
+void PortReaders::Impl::armAll()
+{
+    if (plan.gatherAwake() != bGatherAwake) {
+        bGatherAwake = plan.gatherAwake();
+        control(iSeeSet, EPOLL_CTL_MOD, iGatherSet, bGatherAwake ? std::uint32_t{EPOLLIN} : 0u, GATHER_EVENT);
+    }
+    for (std::size_t i : touched)
+        arm(i);
+    touched.clear();
 }
 
 void PortReaders::Impl::run()
 {
-    std::vector<Arrival> arrivals;
-    Micros tLastWake = microsNow();
-    for (auto& channel : channels)
-        channel.tLastReopen = tLastWake;
-    Micros tDeadline = serve(now(), arrivals);
+    tNow = microsNow();
+    Micros tLastWake = tNow;
+    for (Channel& channel : channels)
+        channel.tLastReopen = tNow;
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        touched.push_back(i);
+    armAll();
     while (!bStop) {
-        const Micros tWait = std::max<Micros>(tDeadline - microsNow(), 0);
-        const timespec timeout{static_cast<time_t>(tWait / 1000000),
-                               static_cast<long>(tWait % 1000000 * 1000)};
-        // No retry on EINTR: a signal only ends the wait early.
-        ::ppoll(pfds.data(), pfds.size(), &timeout, nullptr);
+        const Micros tDeadline =
+            plan.deadline(std::min(tNow + PortReaders::WAIT_MS * US_PER_MS, nextReopen()));
+        const int n = waitOn(iSeeSet, events.data(), static_cast<int>(events.size()),
+                             std::max<Micros>(tDeadline - microsNow(), 0));
         if (bStop)
             return;
-        const Moment woken = now();
-        const bool bStalled =
-            woken.tNow - std::max(tDeadline, tLastWake) > STALL_MS * US_PER_MS;
-        tLastWake = woken.tNow;
+        tNow = microsNow();
+        tArrival = -1;
+        const bool bStalled = tNow - std::max(tDeadline, tLastWake) > PortReaders::STALL_MS * US_PER_MS;
+        tLastWake = tNow;
         arrivals.clear();
         if (bStalled) {
             discardAll();
             board.noteStop();
         } else {
-            for (std::size_t i = 0; i < polled.size(); ++i)
-                if (pfds[i + 1].revents != 0)
-                    read(*polled[i], woken, true, arrivals);
+            bool bGatherWoke = false;
+            for (int e = 0; e < n; ++e) {
+                const std::uint64_t data = events[e].data.u64;
+                if (data == GATHER_EVENT)
+                    bGatherWoke = true;
+                else if (data != CANCEL_EVENT)
+                    seen(static_cast<std::size_t>(data), Armed::SEE_SET, true);
+            }
+            serve(bGatherWoke);
         }
-        tDeadline = serve(woken, arrivals);
+        armAll();
         board.post(arrivals);
     }
 }
 
-void PortReaders::Impl::read(Channel& channel, Moment now, bool bWoken,
-                             std::vector<Arrival>& arrivals)
+// Whether the ports to gather are to be looked at on the grid now that
+// some woke the reader, or a look at them is due; the ports whose moment
+// has come; and lines gone, tried anew.
+void PortReaders::Impl::serve(bool bGatherWoke)
 {
+    if (bGatherWoke || plan.lookDue(tNow))
+        readGathered(bGatherWoke);
+    plan.due(tNow, due);
+    for (std::size_t i : due)
+        read(i, FramePace::AT_MOMENT);
+    reopenGone();
+}
+
+// The ports to gather that have bytes: woken by them, or on the grid. A
+// single port that woke the reader needs no asking which: it is read at
+// once, its wait left as it is.
+void PortReaders::Impl::readGathered(bool bWoke)
+{
+    if (bWoke && nGatherArmed == 1) {
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if (channels[i].armed == Armed::GATHER_SET) {
+                read(i, plan.lookOf(i, true));
+                break;
+            }
+        plan.gathered(tNow, true, true);
+        return;
+    }
+    const int n = waitOn(iGatherSet, events.data(), static_cast<int>(events.size()), 0);
+    for (int e = 0; e < n; ++e)
+        seen(static_cast<std::size_t>(events[e].data.u64), Armed::GATHER_SET, bWoke);
+    plan.gathered(tNow, bWoke, bWoke || n > 0);
+}
+
+void PortReaders::Impl::seen(std::size_t i, Armed set, bool bWoke)
+{
+    fired(i, set);
+    read(i, plan.lookOf(i, bWoke));
+}
+
+void PortReaders::Impl::read(std::size_t i, FramePace::Look look)
+{
+    Channel& channel = channels[i];
+    if (channel.bGone)
+        return;
     unsigned char bytes[ComPort::RECEIVE_SIZE];
     const int n = channel.pPort->readQueued(bytes, sizeof bytes);
-    channel.tNextRead = 0;
     if (n == 0 && channel.pPort->getComError() == ComPort::READBYTE_FAILED) {
         channel.bGone = true;
-        channel.tLastReopen = now.tNow;
-        channel.restart();
+        channel.tLastReopen = tNow;
+        channel.capture.reset();
+        detach(i);
+        plan.leaveOut(i);
         return;
     }
     int iCompleted = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!channel.capture.push(bytes[i]))
+    for (int b = 0; b < n; ++b) {
+        if (!channel.capture.push(bytes[b]))
             continue;
-        arrivals.push_back(Arrival{channel.iChannel, now.tArrival, channel.capture.reading(),
+        if (tArrival < 0)
+            tArrival = steady();
+        arrivals.push_back(Arrival{channel.iChannel, tArrival, channel.capture.reading(),
                                    channel.capture.kind(), channel.capture.spoilt()});
         ++iCompleted;
     }
-    const FramePace::Next next =
-        channel.pace.afterRead(now.tNow, n, iCompleted, channel.capture.collected(), bWoken);
-    if (!next.bWaitForByte)
-        channel.tNextRead = next.tRead;
+    plan.afterRead(i, tNow, look, n, iCompleted, channel.capture.collected());
+    touched.push_back(i);
+}
+
+// Trying once a second costs next to nothing.
+void PortReaders::Impl::reopenGone()
+{
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        Channel& channel = channels[i];
+        if (!channel.bGone || tNow - channel.tLastReopen < REOPEN_US)
+            continue;
+        channel.tLastReopen = tNow;
+        reopenMeterPort(*channel.pPort, channel.capture.line());
+        channel.capture.reset();
+        attach(i);
+        channel.bGone = channel.iFd < 0;
+        if (!channel.bGone) {
+            plan.restart(i);
+            touched.push_back(i);
+        }
+    }
+}
+
+Micros PortReaders::Impl::nextReopen() const
+{
+    Micros tNext = tNow + PortReaders::WAIT_MS * US_PER_MS;
+    for (const Channel& channel : channels)
+        if (channel.bGone)
+            tNext = std::min(tNext, channel.tLastReopen + REOPEN_US);
+    return tNext;
 }
 
 // Bytes the ports kept while the program stood still: none of them may
 // turn up as a reading of now.
 void PortReaders::Impl::discardAll()
 {
-    for (Channel& channel : channels) {
-        channel.restart();
-        if (!channel.bGone)
-            channel.pPort->discardInput();
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        Channel& channel = channels[i];
+        if (channel.bGone)
+            continue;
+        channel.capture.reset();
+        channel.pPort->discardInput();
+        plan.restart(i);
+        touched.push_back(i);
     }
 }
 

@@ -106,9 +106,12 @@ private:
                                    capture.spoilt()});
                 ++iCompleted;
             }
+            // A port's own thread waits on it alone: a wait for its bytes
+            // ends the moment they come, whatever the pace asks for.
             const FramePace::Next next =
-                pace.afterRead(tNow, n, iCompleted, capture.collected(), bWaited && n > 0);
-            if (!next.bWaitForByte)
+                pace.afterRead(tNow, bWaited ? FramePace::SEEN : FramePace::AT_MOMENT, n,
+                               iCompleted, capture.collected());
+            if (next.wait == FramePace::READ_AT)
                 tNextRead = next.tRead;
         }
     }

@@ -154,13 +154,20 @@ WakeWishes MeasureLoop::wishes() const
     wishes.bEveryFrame = settings.intervall <= 0;
     for (const MeterChannel& channel : channels) {
         WakeWishes::Wake wake = WakeWishes::ON_FRAME;
+        std::size_t nRoom = 0;
         if (!channel.bStale && !channel.bSilent) {
-            if (!wishes.bEveryFrame && bGridStarted)
+            if (!wishes.bEveryFrame && bGridStarted) {
                 wake = WakeWishes::NOT;
-            else if (wishes.bEveryFrame && !settings.bChangeOnly && !channel.bFresh)
-                wake = WakeWishes::WITH_ALL;
+            } else if (wishes.bEveryFrame && !settings.bChangeOnly) {
+                // Until a frame would make a line due before its turn.
+                const std::size_t nUnshown = channel.bFresh + channel.waiting.size();
+                nRoom = unshownAllowed(channel) - std::min(nUnshown, unshownAllowed(channel));
+                if (!channel.bFresh)
+                    wake = WakeWishes::WITH_ALL;
+            }
         }
         wishes.channels.push_back(wake);
+        wishes.room.push_back(nRoom);
     }
     if (!wishes.bEveryFrame && bGridStarted) {
         wishes.tGrid = tNextLine;
@@ -179,6 +186,7 @@ void MeasureLoop::resume(Millis tNow, std::vector<Arrival>& arrivals)
         channel.tLastFrame = tNow;
         channel.bFresh = false;
         channel.bStale = true;
+        channel.waiting.clear();
     }
     held.clear();
     const auto isOld = [tNow](const Arrival& a) { return a.tArrival < tNow - STALL_MS; };
@@ -273,22 +281,54 @@ void MeasureLoop::apply(const Arrival& arrival, LineWriter& writer)
 {
     MeterChannel& channel = channels[arrival.iChannel];
     const bool bEveryFrame = settings.intervall <= 0;
-    // Its next frame would replace one no line has shown yet.
-    if (bEveryFrame && !settings.bChangeOnly && channel.bFresh)
-        writeLine(arrival.tArrival, writer);
+    if (bEveryFrame && !settings.bChangeOnly) {
+        applyEveryFrame(channel, arrival, writer);
+        return;
+    }
     channel.pMeter->setReading(arrival.reading);
     channel.bFresh = true;
-    if (!bEveryFrame)
-        return;
-    if (settings.bChangeOnly) {
+    if (settings.bChangeOnly && bEveryFrame) {
         const Shown reading = shownOf(*channel.pMeter);
         if (reading != channel.oldValue) {
             channel.oldValue = reading;
             writeLine(arrival.tArrival, writer);
         }
-    } else if (allSendingFresh()) {
-        writeLine(arrival.tArrival, writer);
     }
+}
+
+// With -i 0: a frame that would replace one no line has shown yet makes a
+// line due first, unless its meter's frames come several at once; those
+// wait their turn, one a line, so that they cost the lines of their own
+// number and not one beside each frame of the others.
+void MeasureLoop::applyEveryFrame(MeterChannel& channel, const Arrival& arrival,
+                                  LineWriter& writer)
+{
+    if (arrival.tArrival == channel.tTogether) {
+        ++channel.nTogether;
+    } else {
+        channel.nTogetherBefore = std::max<std::size_t>(channel.nTogether, 1);
+        channel.nTogether = 1;
+        channel.tTogether = arrival.tArrival;
+    }
+    while (channel.bFresh && !countReached() &&
+           1 + channel.waiting.size() >= unshownAllowed(channel))
+        writeLine(arrival.tArrival, writer);
+    if (channel.bFresh) {
+        channel.waiting.push_back(arrival.reading);
+    } else {
+        channel.pMeter->setReading(arrival.reading);
+        channel.bFresh = true;
+    }
+    while (allSendingFresh() && !countReached())
+        writeLine(arrival.tArrival, writer);
+}
+
+// The frames of a meter that may wait unshown: one while they come one at
+// a time, as many as came at once the last two times otherwise, so that
+// none waits for longer than until its meter's next ones come.
+std::size_t MeasureLoop::unshownAllowed(const MeterChannel& channel)
+{
+    return std::max(channel.nTogether, channel.nTogetherBefore);
 }
 
 bool MeasureLoop::allSendingFresh() const
@@ -402,6 +442,12 @@ void MeasureLoop::writeLine(Millis tLine, LineWriter& writer)
         writer.write(line);
         rendered.commit();
     }
-    for (MeterChannel& channel : channels)
-        channel.bFresh = false;
+    // Each meter's next frame waiting for a line of its own is the news.
+    for (MeterChannel& channel : channels) {
+        channel.bFresh = !channel.waiting.empty();
+        if (channel.bFresh) {
+            channel.pMeter->setReading(channel.waiting.front());
+            channel.waiting.pop_front();
+        }
+    }
 }

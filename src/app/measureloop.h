@@ -2,6 +2,7 @@
 #define TALLYVOLT_MEASURELOOP_H
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -56,7 +57,9 @@ struct LoopHooks {
 // that is sending has a new frame since the last line, or when a meter's
 // next frame would replace one that no line has shown yet; so every frame
 // of every meter is in a line, and a slow meter's value is repeated beside
-// a fast one's. With an interval of N seconds, on a grid of N seconds from
+// a fast one's. Frames of a meter that come several at once (from a network
+// serial server, a buffering adapter) wait for lines of their own, one a
+// line, rather than each making one due beside the others' old values. With an interval of N seconds, on a grid of N seconds from
 // the first line, with every meter's newest value, when some meter has sent
 // since the line before. In change-only mode a line needs a changed
 // reading. No line carries a value from before the start or from before a
@@ -117,6 +120,13 @@ private:
         bool bSilent = false;  // its silence has been reported
         Millis tSilentSince = 0;  // its last frame before the silence
         Millis tSilentTotal = 0;  // of the silences that have ended
+        // With -i 0: frames after the fresh one that wait for lines of their
+        // own, and how many of its frames came at once, now and the time
+        // before (see unshownAllowed).
+        std::deque<Reading> waiting = {};
+        Millis tTogether = -1;
+        std::size_t nTogether = 0;
+        std::size_t nTogetherBefore = 1;
     };
 
     void loop(LineWriter& writer);
@@ -127,6 +137,8 @@ private:
     void receive(const std::vector<Arrival>& arrivals, LineWriter& writer);
     void applyHeld(LineWriter& writer);
     void apply(const Arrival& arrival, LineWriter& writer);
+    void applyEveryFrame(MeterChannel& channel, const Arrival& arrival, LineWriter& writer);
+    static std::size_t unshownAllowed(const MeterChannel& channel);
     void gridTick(Millis tNow, LineWriter& writer);
     void catchUpGrid(Millis tUntil, LineWriter& writer);
     void noteSilence(Millis tNow, LineWriter& writer);

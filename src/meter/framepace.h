@@ -2,27 +2,35 @@
 #define TALLYVOLT_FRAMEPACE_H
 
 // When to read a meter's port so that each frame is taken in one read,
-// soon after its last byte, and the reader wakes about once a frame.
+// soon after it is whole, and the reader wakes about once a frame,
+// however the bytes reach the port.
 //
-// A terminal wakes whoever waits on it for every byte that comes, whatever
-// it is asked to wait for, so waiting on a port costs up to 14 wake-ups a
-// frame. But a meter sends at a steady pace: its frames follow each other
-// at a fixed period, and a frame's bytes at the line's rate. Once that
-// pace is known, the port is read at the moment the next frame must be
-// whole, without waiting on it at all.
+// Bytes come in three ways. A UART hands on each byte as the line brings
+// it; a USB adapter hands on pieces when its latency timer runs out; a
+// network serial server or a buffering adapter whole frames, or several
+// at once, often not on time. A terminal wakes whoever waits on it for
+// every piece, whatever it is asked to wait for.
 //
-// The pace is learnt from bytes whose arrival was seen as it happened: a
-// wait that ended with one new byte says when that byte came, and so when
-// its frame ends. Two such moments some frames apart give the period, the
-// more exactly the more frames lie between them. A read that finds a
-// frame not yet whole waits for its last bytes, which give its end anew;
-// one that finds nothing, or more than one frame, makes the pace be learnt
-// anew. And every few frames one frame is read a little early on purpose
-// and its last byte waited for, so that an error of the period cannot add
-// up over a long run. A meter that speeds up sends a frame or
-// two before they are foretold, which are read at most a period late; a
-// meter's pace comes from its oscillator, which changes it by a little
-// only slowly, and the checks follow that.
+// Frames that come whole are simply waited for: each wakes the reader
+// once, and the reader may let it wait for its next look on a grid when
+// many ports keep it busy (FramePace::WAIT). Nothing can be foretold of
+// them, nor need be.
+//
+// Frames that come in pieces are read at the moment the next one must be
+// whole, without waiting on the port at all. A meter sends at a steady
+// pace: its frames follow each other at a fixed period, and a frame's
+// bytes at the line's rate. The pace is learnt from bytes whose arrival
+// was seen as it happened: a wait that ended the moment they came says
+// when the frame they end ended (the bytes after its end took the line
+// their time), and a single byte that came says when its frame will end.
+// Two such ends some frames apart give the period, the more exactly the
+// more frames lie between them. A frame found not yet whole at its moment
+// (a piece still on its way, a meter a little late) is read when the
+// rest can be there, or when the reader next finds bytes on the port;
+// the pace holds. Every few frames one frame's end is seen again, so that
+// an error of the period cannot add up over a long run; a meter that
+// speeds up sends a frame or two before they are foretold, and its pace
+// is learnt anew.
 //
 // Knows nothing of ports or clocks: the reader says what each read found.
 
@@ -50,33 +58,58 @@ public:
     {
     }
 
+    // How the read came about.
+    enum Look : char {
+        AT_MOMENT,  // at the moment the last Next asked for
+        SEEN,       // a wait on the port that its bytes ended: the newest came just now
+        FOUND,      // a wait on the port, its bytes found at the reader's next look
+    };
+    enum Wait : char {
+        READ_AT,  // read the port at tRead
+        SEE,      // wait on the port, and wake the moment bytes come
+        WAIT,     // wait on the port; its bytes may wait for the reader's next look
+    };
     struct Next {
-        bool bWaitForByte; // wait on the port for its next byte
-        Micros tRead;      // else read it at this moment
+        Wait wait;
+        Micros tRead;  // for READ_AT
     };
 
     // What a read at tNow found: iNew bytes, iCompleted whole frames among
-    // them, iCollected bytes of a frame begun after them. bWoken: the read
-    // followed a wait on this port that its bytes ended.
-    Next afterRead(Micros tNow, int iNew, int iCompleted, int iCollected, bool bWoken);
+    // them, iCollected bytes of a frame begun after them.
+    Next afterRead(Micros tNow, Look look, int iNew, int iCompleted, int iCollected);
     // The stream was broken off (bytes thrown away, the line opened anew):
     // nothing learnt of it holds.
     void reset() { *this = FramePace(dByteUs, iFrameSize); }
 
+    // Whether its frames come whole, so that it is only waited for.
+    bool comesWhole() const { return bWhole; }
+    // The period learnt; 0 while none is.
+    Micros period() const { return tPeriod; }
+
 private:
+    void afterFrames(Micros tNow, Look look, int iCompleted, int iCollected);
+    Next next(Micros tNow, Look look, int iNew, int iCompleted, int iCollected);
+    Next missed(Micros tNow, Look look);
     void anchor(Micros tEnd, long long iFrame);
     void losePace();
     Micros bytesTime(int iBytes) const;
+    bool mustSee() const { return tPeriod == 0 || bSeeEnd; }
 
     double dByteUs;
     int iFrameSize;
+    bool bWhole = false;     // its frames come whole after a wait
+    bool bPieces = false;    // its bytes come several at once
+    int iCollectedBefore = 0; // of a frame begun, after the read before
     long long iFrames = 0;   // frames completed so far
     Micros tPeriod = 0;      // between frame ends; 0: not known
     Micros tAnchorEnd = 0;   // the end of frame iAnchorFrame, as seen
     long long iAnchorFrame = -1; // -1: no end seen since the pace broke off
     long long iCheckSpan = 1;    // frames from one end seen to the next check
     Micros tPredictedEnd = 0; // of the frame begun or next to come; 0: none
+    Micros tNotWholeAt = 0;  // a read found that frame not yet whole then
     bool bSeeEnd = false;    // the next frame's end is to be seen, not foretold
+    bool bAtPrediction = false; // the read asked for is at a frame's foretold end
+    int nMissed = 0;         // frames running not there at their foretold end
 };
 
 #endif

@@ -25,6 +25,7 @@ TEST(FrameBoardTest, WakesOnlyForAFrameThatMayMakeALine)
         std::vector<char> wishes;
         std::vector<std::size_t> posts;
         std::vector<int> wakesAfter;  // wakes counted after each post
+        std::vector<std::size_t> room = {};
     } cases[] = {
         {"all together: the last one wakes", true, {A, A, A}, {0, 1, 2}, {0, 0, 1}},
         {"all together: a second frame wakes", true, {A, A, A}, {0, 0}, {0, 1}},
@@ -32,12 +33,18 @@ TEST(FrameBoardTest, WakesOnlyForAFrameThatMayMakeALine)
         {"frames not needed wait", false, {N, N}, {0, 1, 0}, {0, 0, 0}},
         {"a needed one wakes", false, {N, F}, {0, 1}, {0, 1}},
         {"without every frame the newest replaces", false, {A, A}, {0, 0, 1}, {0, 0, 1}},
+        // Frames that come several at once, which the loop holds for lines
+        // of their own: the one beyond the room wakes.
+        {"frames within their room wait", true, {F, A}, {0, 0, 0, 1, 1, 1, 1}, {0, 0, 1, 2, 2, 2, 3},
+         {2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sCase);
         int nWakes = 0;
         FrameBoard board(c.wishes.size(), [&nWakes] { ++nWakes; });
-        board.wish(WakeWishes{c.bEveryFrame, c.wishes});
+        WakeWishes wishes{c.bEveryFrame, c.wishes};
+        wishes.room = c.room;
+        board.wish(wishes);
         for (std::size_t i = 0; i < c.posts.size(); ++i) {
             board.post(Arrival{c.posts[i], static_cast<Millis>(i), Reading(), MeterKind{}});
             EXPECT_EQ(nWakes, c.wakesAfter[i]) << "after post " << i;

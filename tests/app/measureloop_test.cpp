@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -114,6 +116,77 @@ TEST_F(ScriptedLoop, IntervalZeroWritesOneLinePerFramePairAtEqualRates)
     run({{at(0.0), {"1", nullptr}}, {at(0.1), {nullptr, "1"}}, {at(0.4), {"2", nullptr}},
          {at(0.5), {nullptr, "2"}}, {at(0.8), {"3", "3"}}, {at(1.2), {"4", nullptr}}});
     EXPECT_EQ(lines(), (Lines{"1;1;", "2;2;", "3;3;"}));
+}
+
+// With -i 0 every frame is in a line once, however the frames come: one at
+// a time, or several at once (a network serial server, a buffering
+// adapter), which wait for lines of their own rather than each making a
+// line due beside the other meter's old value. The two meters send at the
+// same rate, so a frame needs a line of its own only once.
+TEST_F(ScriptedLoop, IntervalZeroWritesEveryFrameOnceHoweverTheFramesCome)
+{
+    const struct {
+        const char* sCase;
+        int nTogether[2];  // frames of each meter that come at once
+    } cases[] = {
+        {"one at a time", {1, 1}},
+        {"three at once", {3, 3}},
+        {"three at once beside one at a time", {3, 1}},
+        {"two at once beside three at once", {2, 3}},
+    };
+    constexpr int FRAMES = 24;
+    constexpr double PERIOD = 0.06;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sCase);
+        meters.clear();
+        meterList.clear();
+        addMeters({"0", "0"});
+        setLineFormat("{#v(.0);}");
+        settings.intervall = 0;
+        // Each frame at the end of its group, the second meter half a
+        // period after the first; frames of one moment in their order.
+        std::vector<std::pair<Millis, int>> moments;  // when, and which meter
+        std::vector<Pass> passes;
+        static const std::vector<std::string> numbers = [] {
+            std::vector<std::string> v;
+            for (int k = 1; k <= FRAMES; ++k)
+                v.push_back(std::to_string(k));
+            return v;
+        }();
+        for (int m = 0; m < 2; ++m)
+            for (int k = 0; k < FRAMES; ++k) {
+                const int g = c.nTogether[m];
+                const double t = (k / g + 1) * g * PERIOD + m * PERIOD / 2;
+                Pass pass{at(t), {nullptr, nullptr}};
+                pass.digits[m] = numbers[k].c_str();
+                passes.push_back(pass);
+            }
+        std::stable_sort(passes.begin(), passes.end(),
+                         [](const Pass& a, const Pass& b) { return a.t < b.t; });
+        run(passes);
+
+        std::vector<int> shown[2];
+        for (const std::string& line : lines()) {
+            int a = 0;
+            int b = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d;%d;", &a, &b), 2) << line;
+            shown[0].push_back(a);
+            shown[1].push_back(b);
+        }
+        // What waits when the script ends may stay unshown.
+        const int nLast = FRAMES - 3;
+        for (int m = 0; m < 2; ++m) {
+            SCOPED_TRACE("meter " + std::to_string(m + 1));
+            ASSERT_FALSE(shown[m].empty());
+            EXPECT_EQ(shown[m].front(), 1);
+            EXPECT_GE(shown[m].back(), nLast);
+            for (std::size_t i = 1; i < shown[m].size(); ++i)
+                EXPECT_TRUE(shown[m][i] == shown[m][i - 1] || shown[m][i] == shown[m][i - 1] + 1)
+                    << "line " << i + 1 << ": " << shown[m][i - 1] << " then " << shown[m][i];
+        }
+        EXPECT_LE(lines().size(), static_cast<std::size_t>(FRAMES));
+        EXPECT_GE(lines().size(), static_cast<std::size_t>(nLast));
+    }
 }
 
 TEST_F(ScriptedLoop, ChangeOnlyWritesFirstReadingThenOnlyChanges)

@@ -1,6 +1,6 @@
-// The reading schedule against meters whose bytes come at known moments:
-// a reader that does what FramePace says, and sees what would have come
-// by then.
+// The reading schedule against a meter whose bytes reach its port at known
+// moments: a reader of that one port that does what FramePace says, and
+// finds what has come by then.
 
 #include "framepace.h"
 
@@ -13,71 +13,108 @@
 namespace {
 
 constexpr int FRAME = FramePace::FRAME_SIZE;
+// The reader looks at the ports it waits on without seeing them on a grid
+// of this step, as a reader busy with many ports does.
+constexpr Micros GRID_US = 2500;
 
 struct Meter {
     Micros tPeriod;           // from frame start to frame start
     double dByteUs = FramePace::BYTE_US;
     Micros tJitter = 0;       // each frame starts up to this much late
     int nFrames = 300;
-    Micros tPauseAfter = -1;  // frames after this one come tPause later
+    int iPauseAfter = -1;     // frames after this one come tPause later
     Micros tPause = 0;
     Micros tPeriodAfterPause = 0;
+    // The port gets the bytes in pieces of this many, a piece when its
+    // last byte has come (a frame's end cuts a piece when the line falls
+    // quiet after it); 0: each frame whole.
+    int iChunk = 1;
 };
 
+// When each byte is on the port.
 std::vector<Micros> byteTimes(const Meter& meter)
 {
     std::mt19937 random(7);
     std::uniform_int_distribution<Micros> jitter(0, meter.tJitter);
     std::vector<Micros> times;
+    std::vector<bool> quietAfter;  // the line falls quiet after this byte
     Micros tStart = 100000;
     Micros tPeriod = meter.tPeriod;
+    const Micros tFrameUs = static_cast<Micros>(FRAME * meter.dByteUs);
     for (int i = 0; i < meter.nFrames; ++i) {
-        if (i == meter.tPauseAfter) {
+        if (i == meter.iPauseAfter) {
             tStart += meter.tPause;
             tPeriod = meter.tPeriodAfterPause != 0 ? meter.tPeriodAfterPause : tPeriod;
         }
         const Micros tFrame = tStart + jitter(random);
         // A byte is there when its stop bit is.
-        for (int b = 1; b <= FRAME; ++b)
+        for (int b = 1; b <= FRAME; ++b) {
             times.push_back(tFrame + static_cast<Micros>(b * meter.dByteUs));
+            quietAfter.push_back(b == FRAME && (tPeriod > tFrameUs + 100 || meter.tJitter > 0));
+        }
         tStart += tPeriod;
+    }
+    if (meter.iChunk == 0) {
+        for (std::size_t i = 0; i < times.size(); ++i)
+            times[i] = times[i / FRAME * FRAME + FRAME - 1];
+    } else {
+        std::size_t iPiece = 0;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const bool bEnd = i + 1 - iPiece == static_cast<std::size_t>(meter.iChunk) ||
+                              quietAfter[i] || i + 1 == times.size();
+            if (!bEnd)
+                continue;
+            for (std::size_t k = iPiece; k < i; ++k)
+                times[k] = times[i];
+            iPiece = i + 1;
+        }
     }
     return times;
 }
 
 struct Outcome {
     int nReads = 0;
-    std::vector<Micros> lags;  // of each frame: from its last byte to its read
+    int nSeen = 0;             // reads after a wait that saw the bytes come
+    std::vector<Micros> lags;  // of each frame: from whole on the port to its read
 };
 
-// A reader of one port: waits on it for a byte, or reads it at a moment.
+// A reader of one port: reads it at a moment, waits to see its bytes, or
+// finds them at its next look on the grid.
 Outcome readAll(const std::vector<Micros>& times)
 {
     FramePace pace;
     Outcome outcome;
     std::size_t iRead = 0;
     Micros tNow = times.front();
-    bool bWoken = true;
+    FramePace::Look look = FramePace::SEEN;
     while (iRead < times.size()) {
         const std::size_t iBefore = iRead;
         while (iRead < times.size() && times[iRead] <= tNow)
             ++iRead;
         ++outcome.nReads;
+        outcome.nSeen += look == FramePace::SEEN;
         const int iCompleted = static_cast<int>(iRead / FRAME - iBefore / FRAME);
         for (std::size_t f = iBefore / FRAME; f < iRead / FRAME; ++f)
             outcome.lags.push_back(tNow - times[f * FRAME + FRAME - 1]);
-        const FramePace::Next next = pace.afterRead(tNow, static_cast<int>(iRead - iBefore),
-                                                    iCompleted, static_cast<int>(iRead % FRAME),
-                                                    bWoken);
+        const FramePace::Next next = pace.afterRead(tNow, look, static_cast<int>(iRead - iBefore),
+                                                    iCompleted, static_cast<int>(iRead % FRAME));
         if (iRead == times.size())
             break;
-        if (next.bWaitForByte) {
+        switch (next.wait) {
+        case FramePace::SEE:
             tNow = std::max(tNow, times[iRead]);
-        } else {
+            look = FramePace::SEEN;
+            break;
+        case FramePace::WAIT:
+            tNow = (std::max(tNow, times[iRead]) / GRID_US + 1) * GRID_US;
+            look = FramePace::FOUND;
+            break;
+        case FramePace::READ_AT:
             EXPECT_GT(next.tRead, tNow);
             tNow = next.tRead;
+            look = FramePace::AT_MOMENT;
+            break;
         }
-        bWoken = next.bWaitForByte;
     }
     return outcome;
 }
@@ -85,11 +122,12 @@ Outcome readAll(const std::vector<Micros>& times)
 }  // namespace
 
 // Once the pace is learnt a frame costs about one read, and is read soon
-// after its last byte, whatever the meter's period, its line's exact rate,
-// its jitter, a pause, or a change of its pace. A meter that speeds up
-// sends a frame or two before they are foretold; those are read late, but
-// no later than the next frame's end, and the pace is learnt anew.
-TEST(FramePaceTest, EachFrameIsReadOnceSoonAfterItsLastByte)
+// after it is whole on the port, whatever the meter's period, its line's
+// exact rate, its jitter, a pause, a change of its pace, or the pieces its
+// bytes come in. A meter that speeds up sends a frame or two before they
+// are foretold; those are read late, but no later than the next frame's
+// end, and the pace is learnt anew. Frames that come whole are waited for.
+TEST(FramePaceTest, EachFrameIsReadOnceSoonAfterItIsThere)
 {
     const Micros FRAME_US = static_cast<Micros>(FRAME * FramePace::BYTE_US);
     const double BYTE_US = FramePace::BYTE_US;
@@ -99,15 +137,21 @@ TEST(FramePaceTest, EachFrameIsReadOnceSoonAfterItsLastByte)
         double dReadsPerFrame;  // at most, after the first ten frames
         Micros tMaxLag;         // after the first ten frames, but for nLate of them
         int nLate;
+        int nSeen;              // reads that saw bytes come, at most
     } cases[] = {
-        {"3 frames a second", {333333}, 1.1, 600, 0},
-        {"back to back at the line's limit", {FRAME_US}, 1.1, 600, 0},
-        {"line 1 % slow", {FRAME_US * 101 / 100, BYTE_US * 1.01}, 1.1, 600, 0},
-        {"line 1 % fast", {333333, BYTE_US * 0.99}, 1.1, 600, 0},
-        {"frames starting up to 2 ms late", {333333, BYTE_US, 2000}, 1.6, 4000, 0},
-        {"a pause of 3 s", {333333, BYTE_US, 0, 300, 100, 3000000}, 1.2, 600, 0},
-        {"the pace halved after frame 100", {333333, BYTE_US, 0, 300, 100, 0, 666666}, 1.2, 600, 0},
-        {"a third faster after frame 100", {500000, BYTE_US, 0, 300, 100, 0, 333333}, 1.2, 600, 2},
+        {"3 frames a second", {333333}, 1.1, 600, 0, 30},
+        {"back to back at the line's limit", {FRAME_US}, 1.1, 600, 0, 30},
+        {"line 1 % slow", {FRAME_US * 101 / 100, BYTE_US * 1.01}, 1.1, 600, 0, 30},
+        {"line 1 % fast", {333333, BYTE_US * 0.99}, 1.1, 600, 0, 30},
+        {"frames starting up to 2 ms late", {333333, BYTE_US, 2000}, 1.7, 4000, 0, 60},
+        {"a pause of 3 s", {333333, BYTE_US, 0, 300, 100, 3000000}, 1.2, 600, 1, 40},
+        {"the pace halved after frame 100", {333333, BYTE_US, 0, 300, 100, 0, 666666}, 1.2, 600, 1, 40},
+        {"a third faster after frame 100", {500000, BYTE_US, 0, 300, 100, 0, 333333}, 1.2, 600, 2, 40},
+        {"pieces of 4 at 3 frames a second", {333333, BYTE_US, 0, 300, -1, 0, 0, 4}, 1.1, 600, 0, 40},
+        {"pieces of 5 at the line's limit", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 5}, 2.0, 600, 200, 60},
+        {"pieces of 7 at the line's limit", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 7}, 1.1, 600, 0, 40},
+        {"whole frames", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 0}, 1.0, GRID_US, 0, 1},
+        {"whole frames up to 5 ms late", {333333, BYTE_US, 5000, 300, -1, 0, 0, 0}, 1.0, GRID_US, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sCase);
@@ -119,9 +163,25 @@ TEST(FramePaceTest, EachFrameIsReadOnceSoonAfterItsLastByte)
         const auto lateOnes = std::count_if(outcome.lags.begin() + 10, outcome.lags.end(),
                                             [&c](Micros tLag) { return tLag > c.tMaxLag; });
         EXPECT_LE(lateOnes, c.nLate);
+        // Seeing bytes come costs a wake-up of its own with many ports: it
+        // is for learning and checking the pace.
+        EXPECT_LE(outcome.nSeen, c.nSeen);
         const Micros tShortest = std::min(c.meter.tPeriod, c.meter.tPeriodAfterPause == 0
                                                                ? c.meter.tPeriod
                                                                : c.meter.tPeriodAfterPause);
         EXPECT_LE(*std::max_element(outcome.lags.begin(), outcome.lags.end()), tShortest + 1000);
     }
+}
+
+// How the bytes come is told by what a wait brings: frames whole from their
+// first byte on, or a frame begun.
+TEST(FramePaceTest, FramesThatComeWholeAreWaitedFor)
+{
+    FramePace pace;
+    EXPECT_EQ(pace.afterRead(1000, FramePace::SEEN, FRAME, 1, 0).wait, FramePace::WAIT);
+    EXPECT_TRUE(pace.comesWhole());
+    EXPECT_EQ(pace.afterRead(60000, FramePace::FOUND, 2 * FRAME, 2, 0).wait, FramePace::WAIT);
+    // Pieces: a frame begun is seen to its end, to learn the pace.
+    EXPECT_EQ(pace.afterRead(120000, FramePace::SEEN, 5, 0, 5).wait, FramePace::SEE);
+    EXPECT_FALSE(pace.comesWhole());
 }

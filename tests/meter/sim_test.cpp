@@ -302,6 +302,15 @@ TEST(SimOptions, CommandLines)
         {{"--meter", "1-255=1"}, false, 0},
         {{"--meter", "3-=1"}, false, 0},
         {{"--meter", "3-5=1", "--meter", "5=1"}, false, 0},
+        {{"--meter", "3=1", "--chunk", "4", "--jitter", "2.5"}, true, 0.4},
+        {{"--meter", "3=1", "--chunk=3-7"}, true, 0.4},
+        {{"--meter", "3=1", "--burst", "1", "--jitter", "0"}, true, 0.4},
+        {{"--meter", "3=1", "--chunk", "0"}, false, 0},
+        {{"--meter", "3=1", "--chunk", "7-3"}, false, 0},
+        {{"--meter", "3=1", "--chunk", "4-"}, false, 0},
+        {{"--meter", "3=1", "--burst", "0"}, false, 0},
+        {{"--meter", "3=1", "--chunk", "4", "--burst", "2"}, false, 0},
+        {{"--meter", "3=1", "--jitter", "-1"}, false, 0},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("dt9062sim")};

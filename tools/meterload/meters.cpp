@@ -22,6 +22,12 @@ std::vector<std::string> simArgs(const Settings& s, const std::string& sPortDir,
                                      "--spread"};
     if (!sSent.empty())
         args.insert(args.end(), {"--sent", sSent});
+    // The floor's twins get their bytes as tallyvolt's meters do.
+    for (const auto& handover : {std::make_pair("--chunk", &s.sChunk),
+                                 std::make_pair("--burst", &s.sBurst),
+                                 std::make_pair("--jitter", &s.sJitter)})
+        if (!handover.second->empty())
+            args.insert(args.end(), {handover.first, *handover.second});
     if (!bTwin)
         for (const std::string& sFault : s.faults)
             args.insert(args.end(), {"--fault", sFault});

@@ -23,6 +23,10 @@ const char* const USAGE =
     "  --tallyvolt PATH      the program to run (default: the one built with this)\n"
     "  --log                 tallyvolt also writes a log file, compared with the console\n"
     "  --fault KIND[:EVERY]  passed to dt9062sim (may repeat)\n"
+    "  --chunk N|MIN-MAX     the bytes reach the readers in pieces of N bytes\n"
+    "  --burst N             ... in writes of N whole frames (1: each frame whole)\n"
+    "  --jitter MS           ... each write up to MS ms late; all three passed to\n"
+    "                        dt9062sim for tallyvolt's meters and the floor's\n"
     "  --hangup-after S      pulls the cable of the first --hangup meters S seconds\n"
     "  --hangup M            after the first data line (default M = all)\n"
     "  --silent-after S      the last --silent meters stop sending S seconds after\n"
@@ -130,6 +134,12 @@ Settings parseSettings(int argc, char** argv)
             s.bLog = true;
         } else if (sArg == "--fault") {
             s.faults.push_back(value());
+        } else if (sArg == "--chunk") {
+            s.sChunk = value();
+        } else if (sArg == "--burst") {
+            s.sBurst = value();
+        } else if (sArg == "--jitter") {
+            s.sJitter = value();
         } else if (sArg == "--hangup-after") {
             s.dHangUpAfter = std::atof(value().c_str());
         } else if (sArg == "--hangup") {

@@ -23,6 +23,11 @@ struct Settings {
     bool bFloorCat = false;  // the floor is cat, one per twin meter
     bool bLog = false;
     std::vector<std::string> faults;  // dt9062sim --fault
+    // How the meters' bytes reach the reader: dt9062sim --chunk, --burst,
+    // --jitter, for every meter and the floor's twins; empty: not given.
+    std::string sChunk;
+    std::string sBurst;
+    std::string sJitter;
     double dHangUpAfter = -1;         // seconds after the first line
     int nHangUp = 0;                  // how many meters (the first ones) are unplugged
     double dSilentAfter = -1;         // seconds after the simulators' start
