@@ -11,7 +11,10 @@ packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev goog
           libbenchmark-dev g++-mingw-w64-x86-64-posix wine wine64 tzdata locales
           util-linux mount man-db groff-base binutils
           librsvg2-bin  # rsvg-convert renders tallyvolt-plot's charts in its tests
-          jq)  # reads the JSON lines back in their tests
+          jq  # reads the JSON lines back in their tests
+          libmosquitto-dev  # the MQTT client library of --mqtt
+          mosquitto mosquitto-clients openssl  # the broker, its clients and certificates of the tests
+          dpkg-dev perl)  # unpack and configure the libraries tools/mingw-deps.sh builds for Windows
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "apperror.h"
+#include "brokercheck.h"
 #include "commandline.h"
 #include "consolewindow.h"
 #include "consoletext.h"
@@ -30,6 +31,7 @@ bool logMeasurements(RunSettings& settings, const std::vector<std::string>& port
     try {
         findMeters(settings, portWords, meters);
         checkTemplates(settings, meterList);
+        checkBroker(settings);
         openLogfile(settings, meterList, logfile);
         pLoop = std::make_unique<MeasureLoop>(settings, meterList, logfile);
         // A key typed during the search was not meant to end the run.

@@ -9,6 +9,7 @@
 #include "commandline.h"
 #include "formatcheck.h"
 #include "intervall.h"
+#include "mqtturl.h"
 #include "runlimit.h"
 
 namespace {
@@ -31,6 +32,7 @@ constexpr long LAST_PORT = 254;
 enum : int {
     LONG_HELP = 0x100, LONG_VERSION, LONG_LIST, LONG_DURATION, LONG_COUNT,
     LONG_WAIT, LONG_JSON, LONG_QUIET, LONG_UTF8, LONG_KIND,
+    LONG_MQTT, LONG_MQTT_CA, LONG_MQTT_DISCOVERY,
     LONG_UTF8BOM,
 };
 const option LONG_OPTIONS[] = {
@@ -44,6 +46,9 @@ const option LONG_OPTIONS[] = {
     {"quiet", no_argument, nullptr, LONG_QUIET},
     {"utf8", no_argument, nullptr, LONG_UTF8},
     {"kind", required_argument, nullptr, LONG_KIND},
+    {"mqtt", required_argument, nullptr, LONG_MQTT},
+    {"mqtt-ca", required_argument, nullptr, LONG_MQTT_CA},
+    {"mqtt-discovery", no_argument, nullptr, LONG_MQTT_DISCOVERY},
     {"utf8bom", no_argument, nullptr, LONG_UTF8BOM},
     {nullptr, 0, nullptr, 0},
 };
@@ -233,6 +238,19 @@ bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
                          "\" (bekannt: " + knownKindWords() + ").";
         return false;
     }
+    case LONG_MQTT: {
+        std::string sReason;
+        if (parseMqttUrl(optarg, settings.mqtt.login.target, sReason))
+            return true;
+        line.sRejected = valueRejected("--mqtt", "URL", optarg, sReason.c_str());
+        return false;
+    }
+    case LONG_MQTT_CA:
+        settings.mqtt.login.sCaFile = optarg;
+        return true;
+    case LONG_MQTT_DISCOVERY:
+        settings.mqtt.bDiscovery = true;
+        return true;
     case LONG_UTF8BOM:
         settings.bUtf8 = settings.bUtf8Bom = true;
         return true;
@@ -240,6 +258,16 @@ bool takeLongOption(int iOption, RunSettings& settings, CommandLine& line)
         settings.bUtf8 = true;
         return true;
     }
+}
+
+// The options that only --mqtt gives a meaning; empty when they have it.
+std::string mqttCompanionRejected(const MqttSettings& mqtt)
+{
+    if (!mqtt.wanted() && (mqtt.bDiscovery || !mqtt.login.sCaFile.empty()))
+        return "Option --mqtt-ca und --mqtt-discovery nur mit --mqtt.";
+    if (!mqtt.login.sCaFile.empty() && !mqtt.login.target.bTls)
+        return "Option --mqtt-ca nur mit einer mqtts://-URL.";
+    return "";
 }
 
 // One pass over the command line, up to its end or a request. bQuiet: no
@@ -387,7 +415,13 @@ CommandLine readWords(int argc, char* argv[], RunSettings& settings, void (*help
 
 CommandLine readCommandLine(int argc, char* argv[], RunSettings& settings, void (*help)())
 {
-    return readWords(argc, argv, settings, help, false);
+    CommandLine line = readWords(argc, argv, settings, help, false);
+    if (line.request == CommandRequest::RUN) {
+        line.sRejected = mqttCompanionRejected(settings.mqtt);
+        if (!line.sRejected.empty())
+            line.request = CommandRequest::REJECTED;
+    }
+    return line;
 }
 
 CommandRequest infoRequest(int argc, char* argv[])

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "mqttsettings.h"
 #include "protocol.h"
 
 // Built-in templates: the log-file name taken by "-f *", the header and the
@@ -48,6 +49,8 @@ struct RunSettings {
     bool bUtf8Bom = false;
     // --kind: the kinds of meter a port is probed for; all by default.
     std::vector<MeterKind> kinds;
+    // --mqtt, --mqtt-ca, --mqtt-discovery; the password start-up reads.
+    MqttSettings mqtt;
     // Empty: no log file. A first character '*' stands for the built-in name.
     char sFilenameFormat[FILENAME_SIZE];
     // A first character '-' suppresses the header.

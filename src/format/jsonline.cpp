@@ -86,9 +86,10 @@ std::string unitText(const char* pUnit)
     return pUnit;
 }
 
-void putMeter(std::string& sOut, const Meter& meter)
+// The meter's fields, without the braces around them.
+void putMeterFields(std::string& sOut, const Meter& meter)
 {
-    sOut += "{\"port\":";
+    sOut += "\"port\":";
     putString(sOut, ("COM" + std::to_string(meter.getPort())).c_str());
     sOut += ",\"value\":";
     const Reading& reading = meter.reading();
@@ -117,6 +118,12 @@ void putMeter(std::string& sOut, const Meter& meter)
     }
     sOut += ",\"kind\":";
     putString(sOut, meter.kindText());
+}
+
+void putMeter(std::string& sOut, const Meter& meter)
+{
+    sOut += '{';
+    putMeterFields(sOut, meter);
     sOut += '}';
 }
 
@@ -136,6 +143,16 @@ std::string jsonLine(long iNumber, Milliseconds wallTime, Milliseconds elapsed, 
         putMeter(sOut, **it);
     }
     sOut += "]}";
+    return sOut;
+}
+
+std::string jsonReading(const std::string& sTime, const Meter& meter)
+{
+    std::string sOut = "{\"time\":";
+    putString(sOut, sTime.c_str());
+    sOut += ',';
+    putMeterFields(sOut, meter);
+    sOut += '}';
     return sOut;
 }
 

@@ -23,6 +23,12 @@
 std::string jsonLine(long iNumber, Milliseconds wallTime, Milliseconds elapsed, MeterIter first,
                      MeterIter end);
 
+// One meter's reading as an object of its own, the time of the line it was
+// in first: {"time":"...","port":"COM3","value":1.234,...,"kind":"..."},
+// its fields as in jsonLine. sTime is that time as isoLocalTime gives it,
+// so that the meters of one line share one conversion.
+std::string jsonReading(const std::string& sTime, const Meter& meter);
+
 // The same JSON with every character beyond ASCII written as a \u escape:
 // what it means stays, and the bytes pass any console's or pipe's code page
 // unchanged, so every reader gets the same line.

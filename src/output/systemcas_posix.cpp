@@ -1,0 +1,6 @@
+#include "systemcas.h"
+
+bool useSystemCas(mosquitto*, const std::string&)
+{
+    return true;
+}
