@@ -158,14 +158,7 @@ PlotLog readJsonLog(std::string_view text, const std::string& sName)
         log.times.push_back(pElapsed->dValue);
         unitSeries.addLine(readings);
     }
-    if (log.times.empty())
-        throw AppTextError("Die Log-Datei enth\x84lt keine Messwerte: " + sName);
-    if (static_cast<size_t>(log.nSkipped) > 3 * log.times.size()) {
-        throw AppTextError("Keine Log-Datei von tallyvolt: " + sName + " (nur " +
-                           std::to_string(log.times.size()) + " von " +
-                           std::to_string(log.times.size() + log.nSkipped) +
-                           " Zeilen sind Messwerte)");
-    }
+    requireDataLines(log, sName);
     unitSeries.finish();
     // A meter that showed no number all the run has nothing to draw.
     log.series.erase(std::remove_if(log.series.begin(), log.series.end(),

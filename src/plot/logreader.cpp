@@ -247,6 +247,18 @@ std::vector<Column> findColumns(const Fields& header, const std::vector<bool>& h
 
 }  // namespace
 
+void requireDataLines(const PlotLog& log, const std::string& sName)
+{
+    if (log.times.empty())
+        throw AppTextError("Die Log-Datei enth\x84lt keine Messwerte: " + sName);
+    if (static_cast<size_t>(log.nSkipped) > 3 * log.times.size()) {
+        throw AppTextError("Keine Log-Datei von tallyvolt: " + sName + " (nur " +
+                           std::to_string(log.times.size()) + " von " +
+                           std::to_string(log.times.size() + log.nSkipped) +
+                           " Zeilen sind Messwerte)");
+    }
+}
+
 PlotLog readLog(std::string_view text, const std::string& sName)
 {
     const bool bUtf8 = isUtf8(text);
@@ -430,17 +442,7 @@ PlotLog readLog(std::string_view text, const std::string& sName)
         log.times.push_back(x);
         unitSeries.addLine(readings);
     }
-    if (log.times.empty())
-        throw AppTextError("Die Log-Datei enth\x84lt keine Messwerte: " + sName);
-    // A text with a few numbers in it (a README) is no log: what follows
-    // its first number hardly ever reads as data lines. A log with a few
-    // broken lines among its data is still drawn.
-    if (static_cast<size_t>(log.nSkipped) > 3 * log.times.size()) {
-        throw AppTextError("Keine Log-Datei von tallyvolt: " + sName + " (nur " +
-                           std::to_string(log.times.size()) + " von " +
-                           std::to_string(log.times.size() + log.nSkipped) +
-                           " Zeilen sind Messwerte)");
-    }
+    requireDataLines(log, sName);
     unitSeries.finish();
     log.cDecimal = bComma ? ',' : '.';
     return log;

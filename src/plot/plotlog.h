@@ -33,4 +33,11 @@ struct PlotLog {
     std::vector<std::string> unitWarnings;
 };
 
+// Raises AppTextError when a log read into log has no data line, or when
+// so few of its lines are data that it is no log of tallyvolt's (a text
+// with a few numbers in it, such as a README): what follows its first
+// number hardly ever reads as data lines. A log with a few broken lines
+// among its data passes. sName names the log in the error.
+void requireDataLines(const PlotLog& log, const std::string& sName);
+
 #endif

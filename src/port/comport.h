@@ -157,6 +157,14 @@ private:
     // Since the last flush; a flush with nothing sent costs no system call.
     bool bSent = false;
 
+    // A read that failed with the system's error iError: kept for the
+    // message, and the port counts as failed until a read succeeds.
+    void failRead(int iError)
+    {
+        iSystemError = iError;
+        comerror = READBYTE_FAILED;
+    }
+
     // Platform part of readByte: waits at most 60 ms until something has
     // arrived and takes all that has, up to RECEIVE_SIZE, into
     // receiveBuffer. Returns the count; 0 for a silent line (NO_ERROR) or a

@@ -416,8 +416,7 @@ int ComPort::readQueued(unsigned char* pBuffer, int iSize)
         return iBytesRead > 0 ? static_cast<int>(iBytesRead) : 0;
     }
     // The end of a terminal whose other side has gone, or a failure.
-    iSystemError = iFd < 0 ? EBADF : (iBytesRead < 0 ? errno : EIO);
-    comerror = READBYTE_FAILED;
+    failRead(iFd < 0 ? EBADF : (iBytesRead < 0 ? errno : EIO));
     return 0;
 }
 

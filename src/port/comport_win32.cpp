@@ -236,8 +236,7 @@ int ComPort::receive()
     DWORD dwErrors = 0;
     COMSTAT status = {};
     if (!ClearCommError(handleOf(hSerial), &dwErrors, &status)) {
-        iSystemError = static_cast<int>(GetLastError());
-        comerror = READBYTE_FAILED;
+        failRead(static_cast<int>(GetLastError()));
         waitOutReadTimeout(tStart);
         return 0;
     }
@@ -249,8 +248,7 @@ int ComPort::receive()
     if (n > RECEIVE_SIZE)
         n = RECEIVE_SIZE;
     if (!transfer(handleOf(hSerial), true, receiveBuffer, n, dwBytesRead)) {
-        iSystemError = static_cast<int>(GetLastError());
-        comerror = READBYTE_FAILED;
+        failRead(static_cast<int>(GetLastError()));
         waitOutReadTimeout(tStart);
         return 0;
     }
@@ -305,8 +303,7 @@ void ComPort::pause(int iMs)
 int ComPort::readQueued(unsigned char* pBuffer, int iSize)
 {
     if (hSerial == NO_HANDLE) {
-        iSystemError = ERROR_INVALID_HANDLE;
-        comerror = READBYTE_FAILED;
+        failRead(ERROR_INVALID_HANDLE);
         return 0;
     }
     HANDLE hPort = handleOf(hSerial);
@@ -317,8 +314,7 @@ int ComPort::readQueued(unsigned char* pBuffer, int iSize)
     DWORD dwErrors = 0;
     COMSTAT status = {};
     if (!ClearCommError(hPort, &dwErrors, &status)) {
-        iSystemError = static_cast<int>(GetLastError());
-        comerror = READBYTE_FAILED;
+        failRead(static_cast<int>(GetLastError()));
         return 0;
     }
     iSystemError = 0;
@@ -330,8 +326,7 @@ int ComPort::readQueued(unsigned char* pBuffer, int iSize)
     DWORD dwBytesRead = 0;
     if (!transfer(hPort, true, pBuffer, n, dwBytesRead, eventOf(hWaitCancel),
                   eventOf(hReadDone))) {
-        iSystemError = static_cast<int>(GetLastError());
-        comerror = READBYTE_FAILED;
+        failRead(static_cast<int>(GetLastError()));
         return 0;
     }
     return static_cast<int>(dwBytesRead);
@@ -349,8 +344,7 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, in
     if (bCancelled)
         return 0;
     if (hSerial == NO_HANDLE) {
-        iSystemError = ERROR_INVALID_HANDLE;
-        comerror = READBYTE_FAILED;
+        failRead(ERROR_INVALID_HANDLE);
         waitOut();
         return 0;
     }
@@ -359,8 +353,7 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, in
     DWORD dwErrors = 0;
     COMSTAT status = {};
     if (!ClearCommError(hPort, &dwErrors, &status)) {
-        iSystemError = static_cast<int>(GetLastError());
-        comerror = READBYTE_FAILED;
+        failRead(static_cast<int>(GetLastError()));
         waitOut();
         return 0;
     }
@@ -384,8 +377,7 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, in
         n = static_cast<DWORD>(iSize);
     DWORD dwBytesRead = 0;
     if (!transfer(hPort, true, pBuffer, n, dwBytesRead, hCancel, eventOf(hReadDone))) {
-        iSystemError = static_cast<int>(GetLastError());
-        comerror = READBYTE_FAILED;
+        failRead(static_cast<int>(GetLastError()));
         waitOut();
         return 0;
     }
