@@ -121,8 +121,10 @@ FramePace::Next FramePace::next(Micros tNow, Look look, int iNew, int iCompleted
         }
         tNotWholeAt = tNow;
         // As foretold, if the rest can come by then: read at its moment,
-        // or, to see its end, a little before.
-        if (tPredictedEnd != 0 && tPredictedEnd >= tNow + bytesTime(iMissing - 1)) {
+        // or, to see its end, a little before. Bytes that came in pieces
+        // may have waited for their piece, and pieces for the adapter or
+        // the network: what is here tells nothing of when the rest is due.
+        if (tPredictedEnd != 0 && (bPieces || tPredictedEnd >= tNow + bytesTime(iMissing - 1))) {
             const Micros tRead = bSeeEnd ? tPredictedEnd - bytesTime(1) / 2 : tPredictedEnd + MARGIN_US;
             if (tRead > tNow) {
                 bAtPrediction = !bSeeEnd;

@@ -27,8 +27,14 @@ struct Meter {
     Micros tPeriodAfterPause = 0;
     // The port gets the bytes in pieces of this many, a piece when its
     // last byte has come (a frame's end cuts a piece when the line falls
-    // quiet after it); 0: each frame whole.
+    // quiet after it); 0: each frame whole. With iChunkMax, pieces of
+    // iChunk to iChunkMax bytes at random, as a USB adapter's timer cuts
+    // them.
     int iChunk = 1;
+    int iChunkMax = 0;
+    // Each piece reaches the port up to this much late, at random and in
+    // order, as over a network.
+    Micros tPieceJitter = 0;
 };
 
 // When each byte is on the port.
@@ -58,15 +64,22 @@ std::vector<Micros> byteTimes(const Meter& meter)
         for (std::size_t i = 0; i < times.size(); ++i)
             times[i] = times[i / FRAME * FRAME + FRAME - 1];
     } else {
+        std::uniform_int_distribution<int> chunk(meter.iChunk, std::max(meter.iChunk, meter.iChunkMax));
+        std::uniform_int_distribution<Micros> pieceJitter(0, meter.tPieceJitter);
+        Micros tLastPiece = 0;
         std::size_t iPiece = 0;
+        int iChunk = chunk(random);
         for (std::size_t i = 0; i < times.size(); ++i) {
-            const bool bEnd = i + 1 - iPiece == static_cast<std::size_t>(meter.iChunk) ||
+            const bool bEnd = i + 1 - iPiece == static_cast<std::size_t>(iChunk) ||
                               quietAfter[i] || i + 1 == times.size();
             if (!bEnd)
                 continue;
+            times[i] = std::max(times[i] + pieceJitter(random), tLastPiece);
+            tLastPiece = times[i];
             for (std::size_t k = iPiece; k < i; ++k)
                 times[k] = times[i];
             iPiece = i + 1;
+            iChunk = chunk(random);
         }
     }
     return times;
@@ -150,6 +163,8 @@ TEST(FramePaceTest, EachFrameIsReadOnceSoonAfterItIsThere)
         {"pieces of 4 at 3 frames a second", {333333, BYTE_US, 0, 300, -1, 0, 0, 4}, 1.1, 600, 0, 40},
         {"pieces of 5 at the line's limit", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 5}, 2.0, 600, 200, 60},
         {"pieces of 7 at the line's limit", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 7}, 1.1, 600, 0, 40},
+        {"pieces of 3 to 7 at the line's limit", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 3, 7}, 2.0, 600, 300, 60},
+        {"pieces of 3 to 7, up to 10 ms late", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 3, 7, 10000}, 2.1, 600, 300, 60},
         {"whole frames", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 0}, 1.0, GRID_US, 0, 1},
         {"whole frames up to 5 ms late", {333333, BYTE_US, 5000, 300, -1, 0, 0, 0}, 1.0, GRID_US, 0, 1},
     };
