@@ -34,4 +34,7 @@ std::shared_ptr<ConsoleSink> systemConsole();
 // writes nothing more to it, or it would wait there itself.
 bool consoleGivenUp(ConsoleStream stream);
 
+// The system's own, a new one each call: systemConsole() keeps the one.
+std::shared_ptr<ConsoleSink> makeSystemConsole();
+
 #endif

@@ -151,15 +151,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<ConsoleSink> systemConsole()
+std::shared_ptr<ConsoleSink> makeSystemConsole()
 {
-    // Never destroyed: a thread left waiting in a write may come back
-    // while the process ends.
-    static const auto* pConsole = new std::shared_ptr<ConsoleSink>(std::make_shared<SystemConsole>());
-    return *pConsole;
-}
-
-bool consoleGivenUp(ConsoleStream stream)
-{
-    return systemConsole()->givenUp(stream);
+    return std::make_shared<SystemConsole>();
 }

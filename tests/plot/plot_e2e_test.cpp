@@ -17,6 +17,7 @@
 #include "tallyvoltcommand.h"
 #include "workdir.h"
 #include "textparts.h"
+#include "svgseries.h"
 #include "xmlcheck.h"
 
 namespace {
@@ -162,17 +163,6 @@ TEST_P(PlotRun, DrawsTheLogOfASimulatorRun)
 
 INSTANTIATE_TEST_SUITE_P(Logs, PlotRun, testing::ValuesIn(LOG_CASES),
                          [](const auto& info) { return std::string(info.param.pName); });
-
-// The path of each series, in the order drawn.
-std::vector<std::string> seriesPaths(const std::string& svg)
-{
-    static const std::regex LINE("<g class=\"series\"[^>]*>\n<path d=\"([^\"]*)\"");
-    std::vector<std::string> paths;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), LINE); it != std::sregex_iterator();
-         ++it)
-        paths.push_back((*it)[1]);
-    return paths;
-}
 
 // A meter switched off for a while beside one that goes on: in the log its
 // columns are empty once its silence is told, and in the chart its line

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "textparts.h"
+#include "svgseries.h"
 #include "xmlcheck.h"
 
 namespace {
@@ -34,17 +35,6 @@ std::string svgOf(const PlotLog& log, const std::string& sTitle)
     std::ostringstream os;
     writeSvg(os, log, sTitle);
     return os.str();
-}
-
-// The d attribute of each series' line, in the order drawn.
-std::vector<std::string> seriesPaths(const std::string& svg)
-{
-    static const std::regex LINE("<g class=\"series\"[^>]*>\n<path d=\"([^\"]*)\"");
-    std::vector<std::string> paths;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), LINE); it != std::sregex_iterator();
-         ++it)
-        paths.push_back((*it)[1]);
-    return paths;
 }
 
 TEST(SvgChart, OnePanelPerUnitWithLegendAndSubtitle)
