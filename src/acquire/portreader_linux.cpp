@@ -126,6 +126,7 @@ struct PortReaders::Impl {
     void arm(std::size_t i);
     void fired(std::size_t i, Armed set);
     void setArmed(Channel& channel, Armed armed, bool bOneShot);
+    void setGone(Channel& channel, bool bGone);
     void armAll();
     static void control(int iSet, int iOp, int iFd, std::uint32_t events, std::uint64_t data);
 
@@ -136,6 +137,7 @@ struct PortReaders::Impl {
     int iGatherSet;
     bool bGatherAwake = true;  // as the see set was last armed
     std::size_t nGatherArmed = 0;  // ports armed in the set to gather
+    std::size_t nGone = 0;         // lines gone: with none, no wake-up looks for them
     std::atomic<bool> bStop{false};
     // This wake-up's moment, on the reader's clock for its schedule and on
     // the loop's for the frames it reads (-1: not asked yet).
@@ -166,7 +168,7 @@ void PortReaders::Impl::attach(std::size_t i)
     channel.iFd = static_cast<int>(channel.pPort->systemHandle());
     setArmed(channel, Armed::NONE, false);
     if (channel.iFd < 0) {
-        channel.bGone = true;
+        setGone(channel, true);
         plan.leaveOut(i);
         return;
     }
@@ -217,6 +219,13 @@ void PortReaders::Impl::setArmed(Channel& channel, Armed armed, bool bOneShot)
     nGatherArmed -= channel.armed == Armed::GATHER_SET;
     channel.armed = armed;
     channel.bOneShot = bOneShot;
+}
+
+void PortReaders::Impl::setGone(Channel& channel, bool bGone)
+{
+    nGone += bGone;
+    nGone -= channel.bGone;
+    channel.bGone = bGone;
 }
 
 // An event of a port waited on for one event ends that wait.
@@ -326,7 +335,7 @@ void PortReaders::Impl::read(std::size_t i, FramePace::Look look)
     unsigned char bytes[ComPort::RECEIVE_SIZE];
     const int n = channel.pPort->readQueued(bytes, sizeof bytes);
     if (n == 0 && channel.pPort->getComError() == ComPort::READBYTE_FAILED) {
-        channel.bGone = true;
+        setGone(channel, true);
         channel.tLastReopen = tNow;
         channel.capture.reset();
         detach(i);
@@ -350,6 +359,8 @@ void PortReaders::Impl::read(std::size_t i, FramePace::Look look)
 // Trying once a second costs next to nothing.
 void PortReaders::Impl::reopenGone()
 {
+    if (nGone == 0)
+        return;
     for (std::size_t i = 0; i < channels.size(); ++i) {
         Channel& channel = channels[i];
         if (!channel.bGone || tNow - channel.tLastReopen < REOPEN_US)
@@ -358,7 +369,7 @@ void PortReaders::Impl::reopenGone()
         reopenMeterPort(*channel.pPort, channel.capture.line());
         channel.capture.reset();
         attach(i);
-        channel.bGone = channel.iFd < 0;
+        setGone(channel, channel.iFd < 0);
         if (!channel.bGone) {
             plan.restart(i);
             touched.push_back(i);
@@ -369,6 +380,8 @@ void PortReaders::Impl::reopenGone()
 Micros PortReaders::Impl::nextReopen() const
 {
     Micros tNext = tNow + PortReaders::WAIT_MS * US_PER_MS;
+    if (nGone == 0)
+        return tNext;
     for (const Channel& channel : channels)
         if (channel.bGone)
             tNext = std::min(tNext, channel.tLastReopen + REOPEN_US);

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+void ReadPlan::setWatch(Channel& channel, Watch watch)
+{
+    nAtMoment += watch == AT_MOMENT;
+    nAtMoment -= channel.watch == AT_MOMENT;
+    channel.watch = watch;
+}
+
 void ReadPlan::afterRead(std::size_t i, Micros tNow, FramePace::Look look, int iNew,
                          int iCompleted, int iCollected)
 {
@@ -9,14 +16,14 @@ void ReadPlan::afterRead(std::size_t i, Micros tNow, FramePace::Look look, int i
     const FramePace::Next next = channel.pace.afterRead(tNow, look, iNew, iCompleted, iCollected);
     switch (next.wait) {
     case FramePace::READ_AT:
-        channel.watch = AT_MOMENT;
+        setWatch(channel, AT_MOMENT);
         channel.tRead = next.tRead;
         break;
     case FramePace::SEE:
-        channel.watch = SEE;
+        setWatch(channel, SEE);
         break;
     case FramePace::WAIT:
-        channel.watch = GATHER;
+        setWatch(channel, GATHER);
         break;
     }
 }
@@ -24,7 +31,7 @@ void ReadPlan::afterRead(std::size_t i, Micros tNow, FramePace::Look look, int i
 void ReadPlan::restart(std::size_t i)
 {
     channels[i].pace.reset();
-    channels[i].watch = SEE;
+    setWatch(channels[i], SEE);
 }
 
 FramePace::Look ReadPlan::lookOf(std::size_t i, bool bWoke) const
@@ -44,6 +51,8 @@ FramePace::Look ReadPlan::lookOf(std::size_t i, bool bWoke) const
 void ReadPlan::due(Micros tNow, std::vector<std::size_t>& channelsDue) const
 {
     channelsDue.clear();
+    if (nAtMoment == 0)
+        return;
     for (std::size_t i = 0; i < channels.size(); ++i)
         if (channels[i].watch == AT_MOMENT && channels[i].tRead <= tNow)
             channelsDue.push_back(i);
@@ -69,6 +78,8 @@ Micros ReadPlan::deadline(Micros tLimit) const
     Micros tDeadline = tLimit;
     if (tNextLook != 0)
         tDeadline = std::min(tDeadline, tNextLook);
+    if (nAtMoment == 0)
+        return tDeadline;
     for (const Channel& channel : channels)
         if (channel.watch == AT_MOMENT)
             tDeadline = std::min(tDeadline, onGrid(channel.tRead));

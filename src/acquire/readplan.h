@@ -49,7 +49,7 @@ public:
     // Its stream was broken off: learnt anew from its next bytes.
     void restart(std::size_t i);
     // Its port has gone: not read until restarted.
-    void leaveOut(std::size_t i) { channels[i].watch = OFF; }
+    void leaveOut(std::size_t i) { setWatch(channels[i], OFF); }
     Watch watch(std::size_t i) const { return channels[i].watch; }
     // Whether its frames come whole, so that it is waited on as long as
     // they do.
@@ -81,7 +81,12 @@ private:
         Micros tRead;  // for AT_MOMENT
     };
 
+    void setWatch(Channel& channel, Watch watch);
+
     std::vector<Channel> channels;
+    // Read at their moment: with none, as where all frames come whole, a
+    // wake-up need not look through every port for one that is due.
+    std::size_t nAtMoment = 0;
     bool bGatherAwake = true;
     Micros tLastGatherWake = -GATHER_US;
     Micros tNextLook = 0;  // 0: none
