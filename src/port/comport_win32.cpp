@@ -142,6 +142,20 @@ void waitOutReadTimeout(ULONGLONG tStart)
         Sleep(static_cast<DWORD>(BYTE_TIMEOUT_MS - tSpent));
 }
 
+// The bytes the port's queue holds. A line whose other end has gone (an
+// adapter pulled, under Wine a terminal hung up) fails this query at once,
+// while a read on it may spin in the driver for its whole time-out: false,
+// the reason in GetLastError().
+bool inQueue(HANDLE hPort, DWORD& dwQueued)
+{
+    DWORD dwErrors = 0;
+    COMSTAT status = {};
+    if (!ClearCommError(hPort, &dwErrors, &status))
+        return false;
+    dwQueued = status.cbInQue;
+    return true;
+}
+
 }  // namespace
 
 bool ComPort::open(int _port)
@@ -230,19 +244,15 @@ int ComPort::receive()
     DWORD dwBytesRead = 0;
     const ULONGLONG tStart = GetTickCount64();
 
-    // A line whose other end has gone (an adapter pulled, under Wine a
-    // terminal hung up) fails this query, while a read on it may spin in
-    // the driver for the whole time-out: the read is not even tried.
-    DWORD dwErrors = 0;
-    COMSTAT status = {};
-    if (!ClearCommError(handleOf(hSerial), &dwErrors, &status)) {
+    // A line that has gone is not even read.
+    DWORD n = 0;
+    if (!inQueue(handleOf(hSerial), n)) {
         failRead(static_cast<int>(GetLastError()));
         waitOutReadTimeout(tStart);
         return 0;
     }
     // What is queued comes back at once; with nothing queued, one byte is
     // asked for, and the time-outs give it BYTE_TIMEOUT_MS to come.
-    DWORD n = status.cbInQue;
     if (n < 1)
         n = 1;
     if (n > RECEIVE_SIZE)
@@ -311,16 +321,14 @@ int ComPort::readQueued(unsigned char* pBuffer, int iSize)
     // wait for them. (The time-outs that make a read take what has come
     // and return do not, under Wine, return from an overlapped read of a
     // silent line: it waits for ever.)
-    DWORD dwErrors = 0;
-    COMSTAT status = {};
-    if (!ClearCommError(hPort, &dwErrors, &status)) {
+    DWORD dwQueued = 0;
+    if (!inQueue(hPort, dwQueued)) {
         failRead(static_cast<int>(GetLastError()));
         return 0;
     }
     iSystemError = 0;
     comerror = NO_ERROR;
-    const DWORD n = status.cbInQue < static_cast<DWORD>(iSize) ? status.cbInQue
-                                                                : static_cast<DWORD>(iSize);
+    const DWORD n = dwQueued < static_cast<DWORD>(iSize) ? dwQueued : static_cast<DWORD>(iSize);
     if (n == 0)
         return 0;
     DWORD dwBytesRead = 0;
@@ -349,10 +357,8 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, in
         return 0;
     }
     HANDLE hPort = handleOf(hSerial);
-    // A line whose other end has gone fails this query at once.
-    DWORD dwErrors = 0;
-    COMSTAT status = {};
-    if (!ClearCommError(hPort, &dwErrors, &status)) {
+    DWORD dwQueued = 0;
+    if (!inQueue(hPort, dwQueued)) {
         failRead(static_cast<int>(GetLastError()));
         waitOut();
         return 0;
@@ -371,8 +377,7 @@ int ComPort::readAvailable(unsigned char* pBuffer, int iSize, int iTimeoutMs, in
     }
     // At least what the reader waits for (the rest of a frame), so that a
     // frame costs one wake-up and not one a byte.
-    DWORD n = status.cbInQue > static_cast<DWORD>(iWanted) ? status.cbInQue
-                                                           : static_cast<DWORD>(iWanted);
+    DWORD n = dwQueued > static_cast<DWORD>(iWanted) ? dwQueued : static_cast<DWORD>(iWanted);
     if (n > static_cast<DWORD>(iSize))
         n = static_cast<DWORD>(iSize);
     DWORD dwBytesRead = 0;

@@ -163,8 +163,8 @@ TEST(FramePaceTest, EachFrameIsReadOnceSoonAfterItIsThere)
         {"pieces of 4 at 3 frames a second", {333333, BYTE_US, 0, 300, -1, 0, 0, 4}, 1.1, 600, 0, 40},
         {"pieces of 5 at the line's limit", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 5}, 2.0, 600, 200, 60},
         {"pieces of 7 at the line's limit", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 7}, 1.1, 600, 0, 40},
-        {"pieces of 3 to 7 at the line's limit", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 3, 7}, 2.0, 600, 300, 60},
-        {"pieces of 3 to 7, up to 10 ms late", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 3, 7, 10000}, 2.1, 600, 300, 60},
+        {"pieces of 3 to 7 at the line's limit", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 3, 7}, 2.0, 600, 200, 60},
+        {"pieces of 3 to 7, up to 10 ms late", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 3, 7, 10000}, 2.1, 600, 260, 60},
         {"whole frames", {FRAME_US, BYTE_US, 0, 300, -1, 0, 0, 0}, 1.0, GRID_US, 0, 1},
         {"whole frames up to 5 ms late", {333333, BYTE_US, 5000, 300, -1, 0, 0, 0}, 1.0, GRID_US, 0, 1},
     };
